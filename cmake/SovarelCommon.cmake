@@ -9,3 +9,16 @@ function(sovarel_setup_target target)
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
     endif()
 endfunction()
+
+# Adds every source, header and resource file of the calling folder (and its
+# subfolders) to `target`, except the files named in EXCLUDE.
+function(sovarel_add_folder_sources target)
+    cmake_parse_arguments(F "" "" "EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE _files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    foreach(_ex ${F_EXCLUDE})
+        list(REMOVE_ITEM _files ${_ex})
+    endforeach()
+    list(TRANSFORM _files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    target_sources(${target} PRIVATE ${_files})
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "richtext/Document.h"
+
+// Builds large lesson tables for the benchmarks and the performance checks:
+// 11 columns, the three header rows of the shipped template layout, and
+// `stages` stages of which every `twoRowEvery`-th has a second row, each
+// body cell holding two or three paragraphs of Russian text.
+namespace benchgen {
+
+struct LessonTableSpec
+{
+    int stages = 150;
+    int twoRowEvery = 3;
+    unsigned seed = 1;
+};
+
+rt::Document makeLessonTable(const LessonTableSpec& spec = {});
+
+// Merges a block: (row, col) becomes the main cell, the rest is covered.
+void mergeBlock(rt::Table& table, int row, int col, int rowSpan, int colSpan);
+
+} // namespace benchgen
