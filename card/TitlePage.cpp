@@ -79,6 +79,19 @@ QFont pagePixelFont(int pixels)
     return font;
 }
 
+// A group box whose caption sits on its frame line, as the design has it;
+// a caption above the frame would eat into the fixed group heights.
+void styleGroupBox(QGroupBox* box, int captionPixels)
+{
+    box->setFont(pagePixelFont(captionPixels));
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                       " margin-top: %1px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                       " left: 8px; padding: 0px 3px; }")
+            .arg(captionPixels / 2));
+}
+
 bool isEnterKey(const QKeyEvent* key)
 {
     const auto mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -154,6 +167,8 @@ QComboBox* TitlePage::makeCombo(QWidget* parent, const char* name, const QString
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setDuplicatesEnabled(true);
     combo->setMaxVisibleItems(20);
+    // The wheel scrolls the page; it must not pull the focus along.
+    combo->setFocusPolicy(Qt::StrongFocus);
     combo->setFont(pagePixelFont(pixels));
     combo->addItems(items);
     connect(combo, &QComboBox::editTextChanged, this, &TitlePage::onEdited);
@@ -196,6 +211,7 @@ void TitlePage::buildHeader(QWidget* content)
     m_date->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     m_date->setDisplayFormat(TitlePageData::DateFormat);
     m_date->setCalendarPopup(true);
+    m_date->setFocusPolicy(Qt::StrongFocus);
     connect(m_date, &QDateEdit::dateChanged, this, &TitlePage::onEdited);
 
     m_topicLabel = makeLabel(m_header, QStringLiteral("Тема урока:"), CaptionPixels);
@@ -212,21 +228,23 @@ void TitlePage::buildBody(QWidget* content)
 
     m_goals = new QGroupBox(QStringLiteral("Цели урока"), m_body);
     m_goals->setObjectName(QStringLiteral("GroupBox6"));
-    m_goals->setFont(pagePixelFont(CaptionPixels));
+    styleGroupBox(m_goals, CaptionPixels);
     buildRowGroup(TitlePageData::Educational, m_goals, "GroupBox8", QStringLiteral("Образовательные"),
                   PurposeCaptionPixels,
-                  {"ComboBox11", "BitBtn4", "Panel12", "ComboBox10", "BitBtn3", "Panel11", "ComboBox4", "BitBtn2",
-                   "Panel6", "ComboBox8", "BitBtn9", "Panel9", "ComboBox3", "BitBtn1", "Panel5"},
+                  {"ComboBox11", "BitBtn4", "Panel12", "ComboBox10", "BitBtn3", "Panel11", "ComboBox4",
+                   "BitBtn2", "Panel6", "ComboBox8", "BitBtn9", "Panel9", "ComboBox3", "BitBtn1", "Panel5"},
                   "BitBtn10");
     buildRowGroup(TitlePageData::Developmental, m_goals, "GroupBox9", QStringLiteral("Развивающие"),
                   PurposeCaptionPixels,
                   {"ComboBox16", "BitBtn17", "Panel17", "ComboBox14", "BitBtn15", "Panel15", "ComboBox13",
-                   "BitBtn14", "Panel14", "ComboBox12", "BitBtn13", "Panel13", "ComboBox9", "BitBtn11", "Panel10"},
+                   "BitBtn14", "Panel14", "ComboBox12", "BitBtn13", "Panel13", "ComboBox9", "BitBtn11",
+                   "Panel10"},
                   "BitBtn12");
     buildRowGroup(TitlePageData::Upbringing, m_goals, "GroupBox7", QStringLiteral("Воспитательные"),
                   PurposeCaptionPixels,
                   {"ComboBox18", "BitBtn19", "Panel19", "ComboBox17", "BitBtn18", "Panel18", "ComboBox19",
-                   "BitBtn20", "Panel20", "ComboBox20", "BitBtn21", "Panel21", "ComboBox7", "BitBtn7", "Panel8"},
+                   "BitBtn20", "Panel20", "ComboBox20", "BitBtn21", "Panel21", "ComboBox7", "BitBtn7",
+                   "Panel8"},
                   "BitBtn8");
 
     m_crossLinksLabel = makeLabel(m_body, QStringLiteral("Межпредметные связи:"), CaptionPixels);
@@ -242,7 +260,7 @@ void TitlePage::buildBody(QWidget* content)
 
     m_equipment = new QGroupBox(QStringLiteral("Оборудование"), m_body);
     m_equipment->setObjectName(QStringLiteral("GroupBox5"));
-    m_equipment->setFont(pagePixelFont(CaptionPixels));
+    styleGroupBox(m_equipment, CaptionPixels);
     const auto makeCheck = [this](const char* name, const QString& text) {
         auto* box = new QCheckBox(text, m_equipment);
         box->setObjectName(QString::fromLatin1(name));
@@ -273,7 +291,7 @@ void TitlePage::buildRowGroup(Group group, QWidget* parent, const char* boxName,
 
     g.box = new QGroupBox(caption, parent);
     g.box->setObjectName(QString::fromLatin1(boxName));
-    g.box->setFont(pagePixelFont(captionPixels));
+    styleGroupBox(g.box, captionPixels);
 
     const QStringList items = TitlePageLists::rowItems(group);
     for (int i = 0; i < g.maxRows; ++i) {
@@ -522,7 +540,20 @@ void TitlePage::removeRow(TitlePageData::Group group, int index)
         last->hide();
         setField(g.fields[n - 1], TitlePageData::RowPrompt);
 
-        shrinkGroup(group, n);
+        switch (group) {
+        case TitlePageData::Educational:
+            InVisibleEduPurpose(n);
+            break;
+        case TitlePageData::Developmental:
+            InVisibleDevPurpose(n);
+            break;
+        case TitlePageData::Upbringing:
+            InVisibleParentPurpose(n);
+            break;
+        case TitlePageData::FormsOfWork:
+            InVisibleFormLesson(n);
+            break;
+        }
         g.count = n - 1;
     }
     Q_EMIT changed();
@@ -808,7 +839,7 @@ void TitlePage::relayout()
 
     // Header: subject stretches, class, number and date keep their widths.
     m_header->setGeometry(0, 0, width, HeaderHeight);
-    constexpr int gap = 16, dateWidth = 140, numberWidth = 90, classWidth = 110;
+    constexpr int gap = 16, dateWidth = 140, numberWidth = 90, classWidth = 120;
     const int dateX = width - Margin - dateWidth;
     const int numberX = dateX - gap - numberWidth;
     const int classX = numberX - gap - classWidth;
@@ -831,7 +862,8 @@ void TitlePage::relayout()
 
     m_goals->setGeometry(Margin, GoalsTop, inner, m_goalsHeight);
     int y = GoalsInnerTop;
-    for (Group group : {TitlePageData::Educational, TitlePageData::Developmental, TitlePageData::Upbringing}) {
+    for (Group group :
+         {TitlePageData::Educational, TitlePageData::Developmental, TitlePageData::Upbringing}) {
         layoutRowGroup(m_groups[group], Margin, y, inner - 2 * Margin);
         y += m_groups[group].height;
     }

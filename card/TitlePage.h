@@ -79,7 +79,6 @@ public:
     // holds `text`; cleared, Edit3 is emptied and disabled.
     void setOtherEquipment(bool on, const QString& text = QString());
 
-    // ---- Row groups ------------------------------------------------------
     // The scroll box, for the page's owner (focus, scroll position).
     QScrollArea* scrollBox() const;
 
@@ -92,14 +91,6 @@ public Q_SLOTS:
     void BitBtn6Click();
     // "Удалить" of row `index` (0 is row 1); marks the card changed.
     void removeRow(TitlePageData::Group group, int index);
-
-public:
-    // Shrinking a group after its last shown row was hidden; `shownBefore`
-    // is the number of rows shown before the removal.
-    void InVisibleEduPurpose(int shownBefore);
-    void InVisibleDevPurpose(int shownBefore);
-    void InVisibleParentPurpose(int shownBefore);
-    void InVisibleFormLesson(int shownBefore);
 
 Q_SIGNALS:
     // The user changed the title page (the card is no longer saved).
@@ -118,14 +109,21 @@ private:
         std::array<QPushButton*, TitlePageData::MostRows> removes{};
         int maxRows = 0;
         int count = 0;
-        int height = 0;   // group box height
-        int addTop = 0;   // "Добавить" top within the group box
+        int height = 0; // group box height
+        int addTop = 0; // "Добавить" top within the group box
         int emptyAddTop = 0;
         int fullHeight = 0;
         bool purpose = false;
     };
 
     class Silence;
+
+    // Shrinking a group after its last shown row was hidden, as part of
+    // removing a row; `shownBefore` is the number of rows shown before.
+    void InVisibleEduPurpose(int shownBefore);
+    void InVisibleDevPurpose(int shownBefore);
+    void InVisibleParentPurpose(int shownBefore);
+    void InVisibleFormLesson(int shownBefore);
 
     void buildHeader(QWidget* content);
     void buildBody(QWidget* content);
@@ -187,6 +185,6 @@ private:
     // Enter (and Tab) in a field moves the focus to what this returns.
     QHash<QObject*, std::function<QWidget*()>> m_next;
 
-    int m_silent = 0;      // > 0 while the program itself sets fields
-    int m_wheelRest = 0;   // wheel angle not yet turned into pixels
+    int m_silent = 0;    // > 0 while the program itself sets fields
+    int m_wheelRest = 0; // wheel angle not yet turned into pixels
 };

@@ -28,14 +28,14 @@ struct TitlePageData
     // The date as the form shows it and the card file stores it.
     static inline const QString DateFormat = QStringLiteral("dd.MM.yyyy");
 
-    QString subject = SubjectPrompt;        // ComboBox1
-    QString schoolClass = ClassPrompt;      // ComboBox2
+    QString subject = SubjectPrompt;            // ComboBox1
+    QString schoolClass = ClassPrompt;          // ComboBox2
     QString lessonNumber = DefaultLessonNumber; // ComboBox15
-    QDate date;                             // DateTimePicker1
-    QString topic;                          // Edit1
-    QString lessonType = LessonTypePrompt;  // ComboBox6
-    QString crossLinks;                     // Edit4
-    QString didacticMeans;                  // Edit2
+    QDate date;                                 // DateTimePicker1
+    QString topic;                              // Edit1
+    QString lessonType = LessonTypePrompt;      // ComboBox6
+    QString crossLinks;                         // Edit4
+    QString didacticMeans;                      // Edit2
 
     // Texts of every row of every group, hidden rows included (they hold the
     // row prompt); index 0 is row 1. The forms of work have no fifth row.

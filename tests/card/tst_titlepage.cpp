@@ -116,7 +116,7 @@ const QStringList LessonTypes = {
     u"Урок решения практических, проектных задач"_s,
 };
 
-const QStringList Classes = {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s,
+const QStringList Classes = {u"1"_s, u"2"_s, u"3"_s, u"4"_s,  u"5"_s, u"6"_s,
                              u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s};
 const QStringList LessonNumbers = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
 
@@ -138,26 +138,46 @@ struct GroupSpec
 };
 
 const QList<GroupSpec> Groups = {
-    {TD::Educational, "GroupBox8", "BitBtn10",
+    {TD::Educational,
+     "GroupBox8",
+     "BitBtn10",
      {"ComboBox11", "ComboBox10", "ComboBox4", "ComboBox8", "ComboBox3"},
      {"BitBtn4", "BitBtn3", "BitBtn2", "BitBtn9", "BitBtn1"},
      {"Panel12", "Panel11", "Panel6", "Panel9", "Panel5"},
-     24, {85, 114, 143, 172, 171}, true, &EducationalPurposes},
-    {TD::Developmental, "GroupBox9", "BitBtn12",
+     24,
+     {85, 114, 143, 172, 171},
+     true,
+     &EducationalPurposes},
+    {TD::Developmental,
+     "GroupBox9",
+     "BitBtn12",
      {"ComboBox16", "ComboBox14", "ComboBox13", "ComboBox12", "ComboBox9"},
      {"BitBtn17", "BitBtn15", "BitBtn14", "BitBtn13", "BitBtn11"},
      {"Panel17", "Panel15", "Panel14", "Panel13", "Panel10"},
-     23, {85, 114, 143, 172, 175}, true, &DevelopmentalPurposes},
-    {TD::Upbringing, "GroupBox7", "BitBtn8",
+     23,
+     {85, 114, 143, 172, 175},
+     true,
+     &DevelopmentalPurposes},
+    {TD::Upbringing,
+     "GroupBox7",
+     "BitBtn8",
      {"ComboBox18", "ComboBox17", "ComboBox19", "ComboBox20", "ComboBox7"},
      {"BitBtn19", "BitBtn18", "BitBtn20", "BitBtn21", "BitBtn7"},
      {"Panel19", "Panel18", "Panel20", "Panel21", "Panel8"},
-     25, {85, 114, 143, 172, 175}, true, &UpbringingPurposes},
-    {TD::FormsOfWork, "GroupBox1", "BitBtn6",
+     25,
+     {85, 114, 143, 172, 175},
+     true,
+     &UpbringingPurposes},
+    {TD::FormsOfWork,
+     "GroupBox1",
+     "BitBtn6",
      {"ComboBox23", "ComboBox22", "ComboBox21", "ComboBox5"},
      {"BitBtn23", "BitBtn22", "BitBtn16", "BitBtn5"},
      {"Panel23", "Panel22", "Panel16", "Panel7"},
-     26, {85, 114, 143, 144}, false, &FormsOfWork},
+     26,
+     {85, 114, 143, 144},
+     false,
+     &FormsOfWork},
 };
 
 const GroupSpec& spec(TD::Group group)
@@ -333,8 +353,8 @@ void TestTitlePage::emptyPage()
     QVERIFY(date);
     QCOMPARE(date->date(), QDate::currentDate());
     QVERIFY(date->calendarPopup());
-    QCOMPARE(date->displayedSections(), QDateTimeEdit::DaySection | QDateTimeEdit::MonthSection
-                                            | QDateTimeEdit::YearSection);
+    QCOMPARE(date->displayedSections(),
+             QDateTimeEdit::DaySection | QDateTimeEdit::MonthSection | QDateTimeEdit::YearSection);
     QCOMPARE(date->text(), QDate::currentDate().toString(u"dd.MM.yyyy"_s));
 
     for (const GroupSpec& g : Groups) {
@@ -377,10 +397,10 @@ void TestTitlePage::emptyPage()
 
 void TestTitlePage::objectNamesAreUnique()
 {
-    QStringList names = {u"ScrollBox1"_s, u"Panel3"_s,    u"Panel4"_s,    u"ComboBox1"_s, u"ComboBox2"_s,
-                         u"ComboBox15"_s, u"DateTimePicker1"_s, u"Edit1"_s, u"ComboBox6"_s, u"GroupBox6"_s,
-                         u"Edit4"_s,      u"Edit2"_s,     u"GroupBox5"_s, u"CheckBox1"_s, u"CheckBox2"_s,
-                         u"CheckBox3"_s,  u"CheckBox4"_s, u"Edit3"_s};
+    QStringList names = {
+        u"ScrollBox1"_s,      u"Panel3"_s,    u"Panel4"_s,    u"ComboBox1"_s, u"ComboBox2"_s, u"ComboBox15"_s,
+        u"DateTimePicker1"_s, u"Edit1"_s,     u"ComboBox6"_s, u"GroupBox6"_s, u"Edit4"_s,     u"Edit2"_s,
+        u"GroupBox5"_s,       u"CheckBox1"_s, u"CheckBox2"_s, u"CheckBox3"_s, u"CheckBox4"_s, u"Edit3"_s};
     for (const GroupSpec& g : Groups) {
         names << QString::fromLatin1(g.box) << QString::fromLatin1(g.add);
         for (int i = 0; i < g.fields.size(); ++i)
@@ -459,9 +479,9 @@ void TestTitlePage::addRows()
 void TestTitlePage::removeRow_data()
 {
     QTest::addColumn<int>("group");
-    QTest::addColumn<QStringList>("before");     // texts of the shown rows
-    QTest::addColumn<int>("removed");            // 0 is row 1
-    QTest::addColumn<QStringList>("after");      // texts of every row afterwards
+    QTest::addColumn<QStringList>("before"); // texts of the shown rows
+    QTest::addColumn<int>("removed");        // 0 is row 1
+    QTest::addColumn<QStringList>("after");  // texts of every row afterwards
     QTest::addColumn<int>("groupHeight");
     QTest::addColumn<int>("goalsHeight");
 
@@ -473,13 +493,13 @@ void TestTitlePage::removeRow_data()
     QTest::newRow("forms: only row") << int(TD::FormsOfWork) << QStringList{"A"} << 0
                                      << QStringList{p, p, p, p} << 56 << 220;
     QTest::newRow("educational: third of five")
-        << int(TD::Educational) << QStringList{"A", "B", "C", "D", "E"} << 2 << QStringList{"A", "B", "D", "E", p}
-        << 169 << 220 + 24 + 3 * 27;
+        << int(TD::Educational) << QStringList{"A", "B", "C", "D", "E"} << 2
+        << QStringList{"A", "B", "D", "E", p} << 169 << 220 + 24 + 3 * 27;
     QTest::newRow("educational: first of five")
-        << int(TD::Educational) << QStringList{"A", "B", "C", "D", "E"} << 0 << QStringList{"B", "C", "D", "E", p}
-        << 169 << 220 + 24 + 3 * 27;
-    QTest::newRow("educational: only row") << int(TD::Educational) << QStringList{"A"} << 0
-                                           << QStringList{p, p, p, p, p} << 56 << 220;
+        << int(TD::Educational) << QStringList{"A", "B", "C", "D", "E"} << 0
+        << QStringList{"B", "C", "D", "E", p} << 169 << 220 + 24 + 3 * 27;
+    QTest::newRow("educational: only row")
+        << int(TD::Educational) << QStringList{"A"} << 0 << QStringList{p, p, p, p, p} << 56 << 220;
     QTest::newRow("developmental: last of five")
         << int(TD::Developmental) << QStringList{"A", "B", "C", "D", "E"} << 4
         << QStringList{"A", "B", "C", "D", p} << 173 << 220 + 24 + 3 * 27;
@@ -489,8 +509,8 @@ void TestTitlePage::removeRow_data()
     QTest::newRow("upbringing: first of two") << int(TD::Upbringing) << QStringList{"A", "B"} << 0
                                               << QStringList{"B", p, p, p, p} << 85 << 220 + 24;
     QTest::newRow("upbringing: fourth of five")
-        << int(TD::Upbringing) << QStringList{"A", "B", "C", "D", "E"} << 3 << QStringList{"A", "B", "C", "E", p}
-        << 173 << 220 + 24 + 3 * 27;
+        << int(TD::Upbringing) << QStringList{"A", "B", "C", "D", "E"} << 3
+        << QStringList{"A", "B", "C", "E", p} << 173 << 220 + 24 + 3 * 27;
 }
 
 void TestTitlePage::removeRow()
@@ -581,8 +601,8 @@ void TestTitlePage::enterChain_data()
     const QList<int> full = {5, 5, 5, 4};
     const int enter = Qt::Key_Return, tab = Qt::Key_Tab;
     QTest::newRow("subject") << none << false << u"ComboBox1"_s << enter << u"ComboBox2"_s;
-    QTest::newRow("subject, keypad Enter") << none << false << u"ComboBox1"_s << int(Qt::Key_Enter)
-                                           << u"ComboBox2"_s;
+    QTest::newRow("subject, keypad Enter")
+        << none << false << u"ComboBox1"_s << int(Qt::Key_Enter) << u"ComboBox2"_s;
     QTest::newRow("subject, Tab") << none << false << u"ComboBox1"_s << tab << u"ComboBox2"_s;
     QTest::newRow("class") << none << false << u"ComboBox2"_s << enter << u"ComboBox15"_s;
     QTest::newRow("lesson number") << none << false << u"ComboBox15"_s << enter << u"DateTimePicker1"_s;
@@ -590,36 +610,39 @@ void TestTitlePage::enterChain_data()
     QTest::newRow("date, Tab") << none << false << u"DateTimePicker1"_s << tab << u"Edit1"_s;
     QTest::newRow("topic") << none << false << u"Edit1"_s << enter << u"ComboBox6"_s;
     QTest::newRow("lesson type, no rows") << none << false << u"ComboBox6"_s << enter << u"BitBtn10"_s;
-    QTest::newRow("lesson type, rows") << QList<int>{2, 0, 0, 0} << false << u"ComboBox6"_s << enter
-                                       << u"ComboBox11"_s;
-    QTest::newRow("educational 1, only row") << QList<int>{1, 0, 0, 0} << false << u"ComboBox11"_s << enter
-                                             << u"BitBtn10"_s;
-    QTest::newRow("educational 1 of 2") << QList<int>{2, 0, 0, 0} << false << u"ComboBox11"_s << enter
-                                        << u"ComboBox10"_s;
-    QTest::newRow("educational 2 of 2") << QList<int>{2, 0, 0, 0} << false << u"ComboBox10"_s << enter
-                                        << u"BitBtn10"_s;
+    QTest::newRow("lesson type, rows")
+        << QList<int>{2, 0, 0, 0} << false << u"ComboBox6"_s << enter << u"ComboBox11"_s;
+    QTest::newRow("educational 1, only row")
+        << QList<int>{1, 0, 0, 0} << false << u"ComboBox11"_s << enter << u"BitBtn10"_s;
+    QTest::newRow("educational 1 of 2")
+        << QList<int>{2, 0, 0, 0} << false << u"ComboBox11"_s << enter << u"ComboBox10"_s;
+    QTest::newRow("educational 2 of 2")
+        << QList<int>{2, 0, 0, 0} << false << u"ComboBox10"_s << enter << u"BitBtn10"_s;
     QTest::newRow("educational 4 of 5") << full << false << u"ComboBox8"_s << enter << u"ComboBox3"_s;
-    QTest::newRow("educational 4 of 4") << QList<int>{4, 0, 0, 0} << false << u"ComboBox8"_s << enter
-                                        << u"BitBtn10"_s;
+    QTest::newRow("educational 4 of 4")
+        << QList<int>{4, 0, 0, 0} << false << u"ComboBox8"_s << enter << u"BitBtn10"_s;
     QTest::newRow("educational 5, no developmental")
         << QList<int>{5, 0, 0, 0} << false << u"ComboBox3"_s << enter << u"BitBtn12"_s;
-    QTest::newRow("educational 5, developmental") << full << false << u"ComboBox3"_s << enter << u"ComboBox16"_s;
+    QTest::newRow("educational 5, developmental")
+        << full << false << u"ComboBox3"_s << enter << u"ComboBox16"_s;
     QTest::newRow("educational 5, Tab") << full << false << u"ComboBox3"_s << tab << u"ComboBox16"_s;
-    QTest::newRow("developmental 3 of 3") << QList<int>{0, 3, 0, 0} << false << u"ComboBox13"_s << enter
-                                          << u"BitBtn12"_s;
+    QTest::newRow("developmental 3 of 3")
+        << QList<int>{0, 3, 0, 0} << false << u"ComboBox13"_s << enter << u"BitBtn12"_s;
     QTest::newRow("developmental 1 of 5") << full << false << u"ComboBox16"_s << enter << u"ComboBox14"_s;
     QTest::newRow("developmental 5, no upbringing")
         << QList<int>{0, 5, 0, 0} << false << u"ComboBox9"_s << enter << u"BitBtn8"_s;
-    QTest::newRow("developmental 5, upbringing") << full << false << u"ComboBox9"_s << enter << u"ComboBox18"_s;
-    QTest::newRow("upbringing 2 of 2") << QList<int>{0, 0, 2, 0} << false << u"ComboBox17"_s << enter
-                                       << u"BitBtn8"_s;
+    QTest::newRow("developmental 5, upbringing")
+        << full << false << u"ComboBox9"_s << enter << u"ComboBox18"_s;
+    QTest::newRow("upbringing 2 of 2")
+        << QList<int>{0, 0, 2, 0} << false << u"ComboBox17"_s << enter << u"BitBtn8"_s;
     QTest::newRow("upbringing 3 of 5") << full << false << u"ComboBox19"_s << enter << u"ComboBox20"_s;
     QTest::newRow("upbringing 5") << full << false << u"ComboBox7"_s << enter << u"Edit4"_s;
     QTest::newRow("cross-subject links") << none << false << u"Edit4"_s << enter << u"Edit2"_s;
     QTest::newRow("didactic means, no forms") << none << false << u"Edit2"_s << enter << u"BitBtn6"_s;
-    QTest::newRow("didactic means, forms") << QList<int>{0, 0, 0, 1} << false << u"Edit2"_s << enter
-                                           << u"ComboBox23"_s;
-    QTest::newRow("forms 1 of 1") << QList<int>{0, 0, 0, 1} << false << u"ComboBox23"_s << enter << u"BitBtn6"_s;
+    QTest::newRow("didactic means, forms")
+        << QList<int>{0, 0, 0, 1} << false << u"Edit2"_s << enter << u"ComboBox23"_s;
+    QTest::newRow("forms 1 of 1") << QList<int>{0, 0, 0, 1} << false << u"ComboBox23"_s << enter
+                                  << u"BitBtn6"_s;
     QTest::newRow("forms 3 of 4") << full << false << u"ComboBox21"_s << enter << u"ComboBox5"_s;
     QTest::newRow("forms 4") << full << false << u"ComboBox5"_s << enter << u"CheckBox1"_s;
     QTest::newRow("computer") << none << false << u"CheckBox1"_s << enter << u"CheckBox2"_s;
@@ -968,11 +991,11 @@ void TestTitlePage::wheelScrollsPage_data()
     QTest::addColumn<QList<int>>("deltas"); // angle deltas, -120 is one notch down
     QTest::addColumn<int>("scrolled");
     QTest::newRow("one notch down over a drop-down") << u"ComboBox6"_s << QList<int>{-120} << 15;
-    QTest::newRow("three notches down over the date") << u"DateTimePicker1"_s << QList<int>{-120, -120, -120}
-                                                      << 45;
+    QTest::newRow("three notches down over the date")
+        << u"DateTimePicker1"_s << QList<int>{-120, -120, -120} << 45;
     QTest::newRow("down and up over the body") << u"Panel4"_s << QList<int>{-120, -120, 120} << 15;
-    QTest::newRow("fine wheel over a text field") << u"Edit1"_s << QList<int>{-40, -40, -40, -40, -40, -40}
-                                                  << 30;
+    QTest::newRow("fine wheel over a text field")
+        << u"Edit1"_s << QList<int>{-40, -40, -40, -40, -40, -40} << 30;
     QTest::newRow("up at the top") << u"ComboBox1"_s << QList<int>{120} << 0;
 }
 
@@ -985,11 +1008,13 @@ void TestTitlePage::wheelScrollsPage()
     const TitlePageData before = m_page->data();
     auto* w = m_page->findChild<QWidget*>(over);
     QVERIFY(w);
-    // Wheel events reach the innermost widget under the mouse.
     QWidget* receiver = w;
     if (auto* combo = qobject_cast<QComboBox*>(w))
         receiver = combo->lineEdit();
     QScrollBar* bar = get<QScrollArea>(*m_page, "ScrollBox1")->verticalScrollBar();
+    auto* typing = get<QWidget>(*m_page, "Edit2");
+    typing->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), typing);
     for (int delta : deltas) {
         const QPointF pos(5, 5);
         QWheelEvent wheel(pos, receiver->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -997,16 +1022,20 @@ void TestTitlePage::wheelScrollsPage()
         QApplication::sendEvent(receiver, &wheel);
     }
     QCOMPARE(bar->value(), scrolled);
-    // The field under the mouse keeps its value.
+    // The field under the mouse keeps its value and the focus stays put;
+    // no widget of the page lets a real wheel pull the focus to it.
     QCOMPARE(m_page->data(), before);
+    QCOMPARE(QApplication::focusWidget(), typing);
+    for (QWidget* child : m_page->findChildren<QWidget*>())
+        QVERIFY2((child->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus, qPrintable(child->objectName()));
 }
 
 void TestTitlePage::fonts_data()
 {
     QTest::addColumn<QString>("widget"); // object name, or "label:" and its caption
     QTest::addColumn<int>("pixels");
-    for (const char* caption : {"Название предмета:", "Класс:", "№ урока:", "Дата:", "Тема урока:", "Тип урока:",
-                                "Межпредметные связи:", "Дидактические средства:"})
+    for (const char* caption : {"Название предмета:", "Класс:", "№ урока:", "Дата:", "Тема урока:",
+                                "Тип урока:", "Межпредметные связи:", "Дидактические средства:"})
         QTest::newRow(caption) << u"label:"_s + QString::fromUtf8(caption) << 19;
     for (const char* name : {"GroupBox6", "GroupBox1", "GroupBox5"})
         QTest::newRow(name) << QString::fromLatin1(name) << 19;
