@@ -285,6 +285,7 @@ private Q_SLOTS:
     void removeRow_data();
     void removeRow();
     void removeFromFullThenAddAgain();
+    void removeMovesFocusToAdd_data();
     void removeMovesFocusToAdd();
     void enterChain_data();
     void enterChain();
@@ -569,8 +570,18 @@ void TestTitlePage::removeFromFullThenAddAgain()
     QCOMPARE(addTop(*m_page, TD::Educational), 24);
 }
 
+void TestTitlePage::removeMovesFocusToAdd_data()
+{
+    // The buttons answer the space bar, and Enter too, since the Enter chain
+    // lands on "Добавить".
+    QTest::addColumn<int>("key");
+    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
 void TestTitlePage::removeMovesFocusToAdd()
 {
+    QFETCH(int, key);
     // Removing the last row by keyboard leaves the focus on the group's
     // "Добавить", not somewhere further down the page.
     showPage();
@@ -578,13 +589,13 @@ void TestTitlePage::removeMovesFocusToAdd()
     auto* remove = get<QPushButton>(*m_page, "BitBtn5");
     remove->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), remove);
-    QTest::keyClick(remove, Qt::Key_Space);
+    QTest::keyClick(remove, Qt::Key(key));
     QCOMPARE(m_page->FormLesson(), 3);
     QCOMPARE(QApplication::focusWidget(), get<QWidget>(*m_page, "BitBtn6"));
 
     // Adding the last row by keyboard puts the focus into the new row.
     auto* add = get<QPushButton>(*m_page, "BitBtn6");
-    QTest::keyClick(add, Qt::Key_Space);
+    QTest::keyClick(add, Qt::Key(key));
     QCOMPARE(m_page->FormLesson(), 4);
     QCOMPARE(QApplication::focusWidget(), get<QWidget>(*m_page, "ComboBox5"));
 }
@@ -679,6 +690,10 @@ void TestTitlePage::enterChain()
     auto* target = m_page->findChild<QWidget*>(to);
     QVERIFY(target);
     QCOMPARE(QApplication::focusWidget(), target);
+    // A drop-down reached this way has its text selected, so typing replaces
+    // a prompt at once.
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        QCOMPARE(combo->lineEdit()->selectedText(), combo->currentText());
     // The key itself is not typed into the field it left.
     QCOMPARE(text(*m_page, from.toLatin1().constData()), before);
     // The page scrolls to where the focus went.
