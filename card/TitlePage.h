@@ -63,7 +63,7 @@ public:
     void setSubject(const QString& text);
     void setSchoolClass(const QString& text);
     void setLessonNumber(const QString& text);
-    void setDate(const QDate& date);
+    void setDate(const QDate& date); // an invalid date leaves the date as it is
     void setTopic(const QString& text);
     void setLessonType(const QString& text);
     void setCrossLinks(const QString& text);

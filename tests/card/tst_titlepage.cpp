@@ -123,7 +123,7 @@ const QStringList LessonNumbers = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_
 const QString RowPrompt = u"Введите текст или выберите из списка"_s;
 
 // One row group of the form as it is laid out.
-struct GroupSpec
+struct GroupInfo
 {
     TD::Group group;
     const char* box;
@@ -137,7 +137,7 @@ struct GroupSpec
     const QStringList* items;
 };
 
-const QList<GroupSpec> Groups = {
+const QList<GroupInfo> Groups = {
     {TD::Educational,
      "GroupBox8",
      "BitBtn10",
@@ -180,7 +180,7 @@ const QList<GroupSpec> Groups = {
      &FormsOfWork},
 };
 
-const GroupSpec& spec(TD::Group group)
+const GroupInfo& infoOf(TD::Group group)
 {
     return Groups[group];
 }
@@ -213,7 +213,7 @@ int height(const QWidget& page, const char* name)
 
 int addTop(const QWidget& page, TD::Group group)
 {
-    auto* w = get<QWidget>(page, spec(group).add);
+    auto* w = get<QWidget>(page, infoOf(group).add);
     return w ? w->y() : -1;
 }
 
@@ -319,7 +319,7 @@ void TestTitlePage::itemLists_data()
     QTest::newRow("lesson numbers") << u"ComboBox15"_s << LessonNumbers;
     QTest::newRow("lesson types") << u"ComboBox6"_s << LessonTypes;
     // Every row of a group offers the list of its first row.
-    for (const GroupSpec& g : Groups) {
+    for (const GroupInfo& g : Groups) {
         for (const char* field : g.fields)
             QTest::newRow(field) << QString::fromLatin1(field) << *g.items;
     }
@@ -358,7 +358,7 @@ void TestTitlePage::emptyPage()
              QDateTimeEdit::DaySection | QDateTimeEdit::MonthSection | QDateTimeEdit::YearSection);
     QCOMPARE(date->text(), QDate::currentDate().toString(u"dd.MM.yyyy"_s));
 
-    for (const GroupSpec& g : Groups) {
+    for (const GroupInfo& g : Groups) {
         QCOMPARE(countOf(page, g.group), 0);
         QCOMPARE(height(page, g.box), 56);
         QCOMPARE(addTop(page, g.group), g.emptyAddTop);
@@ -402,7 +402,7 @@ void TestTitlePage::objectNamesAreUnique()
         u"ScrollBox1"_s,      u"Panel3"_s,    u"Panel4"_s,    u"ComboBox1"_s, u"ComboBox2"_s, u"ComboBox15"_s,
         u"DateTimePicker1"_s, u"Edit1"_s,     u"ComboBox6"_s, u"GroupBox6"_s, u"Edit4"_s,     u"Edit2"_s,
         u"GroupBox5"_s,       u"CheckBox1"_s, u"CheckBox2"_s, u"CheckBox3"_s, u"CheckBox4"_s, u"Edit3"_s};
-    for (const GroupSpec& g : Groups) {
+    for (const GroupInfo& g : Groups) {
         names << QString::fromLatin1(g.box) << QString::fromLatin1(g.add);
         for (int i = 0; i < g.fields.size(); ++i)
             names << QString::fromLatin1(g.fields[i]) << QString::fromLatin1(g.removes[i])
@@ -415,14 +415,14 @@ void TestTitlePage::objectNamesAreUnique()
 void TestTitlePage::addRows_data()
 {
     QTest::addColumn<int>("group");
-    for (const GroupSpec& g : Groups)
+    for (const GroupInfo& g : Groups)
         QTest::newRow(g.box) << int(g.group);
 }
 
 void TestTitlePage::addRows()
 {
     QFETCH(int, group);
-    const GroupSpec& g = Groups[group];
+    const GroupInfo& g = Groups[group];
     showPage();
     QSignalSpy changed(m_page.get(), &TitlePage::changed);
     auto* add = get<QPushButton>(*m_page, g.add);
@@ -451,7 +451,7 @@ void TestTitlePage::addRows()
         }
     }
     // The other groups did not move.
-    for (const GroupSpec& other : Groups) {
+    for (const GroupInfo& other : Groups) {
         if (other.group != g.group)
             QCOMPARE(height(*m_page, other.box), 56);
     }
@@ -522,7 +522,7 @@ void TestTitlePage::removeRow()
     QFETCH(QStringList, after);
     QFETCH(int, groupHeight);
     QFETCH(int, goalsHeight);
-    const GroupSpec& g = Groups[group];
+    const GroupInfo& g = Groups[group];
     showPage();
     fill(g.group, before);
     const int n = before.size();
@@ -988,7 +988,7 @@ void TestTitlePage::resets()
     QVERIFY(!now.computer && !now.projector && !now.whiteboard && !now.other);
     QCOMPARE(now.otherText, QString());
     QVERIFY(!get<QLineEdit>(*m_page, "Edit3")->isEnabled());
-    for (const GroupSpec& g : Groups) {
+    for (const GroupInfo& g : Groups) {
         QCOMPARE(height(*m_page, g.box), 56);
         QCOMPARE(addTop(*m_page, g.group), g.emptyAddTop);
         QVERIFY(shown(*m_page, g.add));
