@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-QMessageBox::StandardButton ConsoleDialogs::message(QWidget*, Icon, const QString& caption, const QString& text,
-                                                    QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton ConsoleDialogs::message(QWidget*, Icon, const QString& caption,
+                                                    const QString& text, QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton)
 {
     std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());

@@ -8,8 +8,8 @@
 class ConsoleDialogs : public Dialogs
 {
 public:
-    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     std::optional<FileAnswer> openFile(QWidget* parent, const FileRequest& request) override;
     std::optional<FileAnswer> saveFile(QWidget* parent, const FileRequest& request) override;

@@ -73,8 +73,8 @@ bool DesktopEntry::save(const QString& path, bool executable, QString* error) co
     bool ok = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly);
     if (ok) {
         file.write(toBytes());
-        QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                        QFileDevice::ReadOther;
+        QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (executable)
             mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         ok = file.commit() && QFile::setPermissions(path, mode);

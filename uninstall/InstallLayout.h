@@ -18,12 +18,12 @@ public:
     static QString extensionKey(); // "SOFTWARE\Classes\.svk"
     static QString programKey();   // "SOFTWARE\Classes\Sovarel.exe"
 
-    static QString menuGroupName();       // "ЗИВ Веленор", a folder in the applications menu
-    static QString menuEntryFileName();   // the editor's entry in the group
+    static QString menuGroupName();         // "ЗИВ Веленор", a folder in the applications menu
+    static QString menuEntryFileName();     // the editor's entry in the group
     static QString menuUninstallFileName(); // the uninstaller's entry in the group
-    static QString desktopShortcutName(); // "ЗИВ Веленор.desktop"
+    static QString desktopShortcutName();   // "ЗИВ Веленор.desktop"
 
     // The XDG files of the file association, below the XDG data home.
-    static QString associationMimePackage();    // "mime/packages/sovarel-card.xml"
-    static QString associationDesktopEntry();   // "applications/sovarel.desktop"
+    static QString associationMimePackage();  // "mime/packages/sovarel-card.xml"
+    static QString associationDesktopEntry(); // "applications/sovarel.desktop"
 };

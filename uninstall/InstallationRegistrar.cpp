@@ -51,11 +51,12 @@ bool InstallationRegistrar::installUninstaller(const QString& source, const QStr
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                       QFileDevice::ExeOther;
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) && out.write(in.readAll()) == in.size() &&
-        out.commit() && QFile::setPermissions(target, mode))
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+        out.write(in.readAll()) == in.size() && out.commit() && QFile::setPermissions(target, mode))
         return true;
-    m_errors.append(QStringLiteral("Не удалось установить программу удаления в «%1»: %2")
-                        .arg(target, in.error() != QFileDevice::NoError ? in.errorString() : out.errorString()));
+    m_errors.append(
+        QStringLiteral("Не удалось установить программу удаления в «%1»: %2")
+            .arg(target, in.error() != QFileDevice::NoError ? in.errorString() : out.errorString()));
     return false;
 }
 
@@ -93,7 +94,8 @@ bool InstallationRegistrar::writeShortcuts(const QString& editorPath, const QStr
     editor.set(QStringLiteral("GenericName"), QStringLiteral("Технологическая карта урока"));
     editor.set(QStringLiteral("Comment"), QStringLiteral("Составление технологической карты урока"));
     editor.setExec(launchCommand(editorPath));
-    editor.set(QStringLiteral("Icon"), QFileInfo::exists(icon) ? icon : QStringLiteral("accessories-text-editor"));
+    editor.set(QStringLiteral("Icon"),
+               QFileInfo::exists(icon) ? icon : QStringLiteral("accessories-text-editor"));
     editor.set(QStringLiteral("Terminal"), QStringLiteral("false"));
     editor.set(QStringLiteral("Categories"), QStringLiteral("Office;Education;"));
 

@@ -18,8 +18,7 @@ QString normalized(QString key)
 
 RegistryAccess::RegistryAccess(const QString& storePath)
     : m_store(storePath.isEmpty() ? KeyStore::defaultPath() : storePath)
-{
-}
+{}
 
 std::optional<RegistryAccess::Root> RegistryAccess::rootFromName(const QString& name)
 {
@@ -28,8 +27,10 @@ std::optional<RegistryAccess::Root> RegistryAccess::rootFromName(const QString& 
         const char* name;
         Root root;
     } roots[] = {
-        {"HKEY_LOCAL_MACHINE", Root::LocalMachine}, {"HKEY_CURRENT_USER", Root::CurrentUser},
-        {"HKEY_USERS", Root::Users},                {"HKEY_CURRENT_CONFIG", Root::CurrentConfig},
+        {"HKEY_LOCAL_MACHINE", Root::LocalMachine},
+        {"HKEY_CURRENT_USER", Root::CurrentUser},
+        {"HKEY_USERS", Root::Users},
+        {"HKEY_CURRENT_CONFIG", Root::CurrentConfig},
         {"HKEY_CLASSES_ROOT", Root::ClassesRoot},
     };
     for (const auto& r : roots) {

@@ -30,7 +30,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Удаление программы ЗИВ Веленор");
-const QString kShellFolders = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+const QString kShellFolders =
+    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
 
 QPixmap headerPicture(int size, qreal ratio)
 {
@@ -63,10 +64,12 @@ void refreshDatabase(const QString& tool, const QString& folder)
 } // namespace
 
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       m_dialogs(dialogs)
 {
+    // The picture lives in this static library, which nothing else references.
+    Q_INIT_RESOURCE(Uninstall);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setWindowIcon(QIcon(headerPicture(64, 1.0)));
@@ -224,7 +227,8 @@ void TForm1::Timer1Timer()
     if (SovarelAppDetect()) {
         m_dialogs.message(
             this, Dialogs::Icon::Critical, QStringLiteral("Удаление невозможно"),
-            QStringLiteral("Обнаружена не закрытая программа Веленор. Закройте эту программу и перезапустите удаление."),
+            QStringLiteral(
+                "Обнаружена не закрытая программа Веленор. Закройте эту программу и перезапустите удаление."),
             QMessageBox::Ok);
         finish();
         return;
@@ -273,10 +277,11 @@ void TForm1::removeFileAssociation()
 
 void TForm1::removeShortcuts()
 {
-    const QString programs =
-        RegReadKeyString(m_dialogs, QStringLiteral("HKEY_CURRENT_USER"), kShellFolders, QStringLiteral("Programs"));
+    const QString programs = RegReadKeyString(m_dialogs, QStringLiteral("HKEY_CURRENT_USER"), kShellFolders,
+                                              QStringLiteral("Programs"));
     if (!programs.isEmpty())
-        MyRemoveDir(programs + QLatin1Char('/') + InstallLayout::menuGroupName(), [this] { advanceProgress(5); });
+        MyRemoveDir(programs + QLatin1Char('/') + InstallLayout::menuGroupName(),
+                    [this] { advanceProgress(5); });
 
     const QString desktop = RegReadKeyString(
         m_dialogs, QStringLiteral("HKEY_CURRENT_USER"),

@@ -34,14 +34,14 @@ int registerInstallation()
     parser.addOption(QCommandLineOption(QString::fromLatin1(kRegisterOption),
                                         QStringLiteral("Создать ярлыки и запись об установке.")));
     const QCommandLineOption editorOption(
-        QStringLiteral("editor"), QStringLiteral("Путь к установленному редактору (по умолчанию — в папке данных)."),
+        QStringLiteral("editor"),
+        QStringLiteral("Путь к установленному редактору (по умолчанию — в папке данных)."),
         QStringLiteral("путь"));
     parser.addOption(editorOption);
     parser.process(*QCoreApplication::instance());
 
-    const QString editor = parser.isSet(editorOption)
-                               ? parser.value(editorOption)
-                               : InstallLayout::editorPath(AppPaths::dataDir());
+    const QString editor = parser.isSet(editorOption) ? parser.value(editorOption)
+                                                      : InstallLayout::editorPath(AppPaths::dataDir());
     ConsoleDialogs dialogs;
     InstallationRegistrar registrar(dialogs);
     if (registrar.run(editor, QCoreApplication::applicationFilePath()))
