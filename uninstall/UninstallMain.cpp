@@ -11,6 +11,7 @@
 #include "platform/RunningWindows.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,10 +182,24 @@ bool TForm1::SovarelAppDetect()
     return RunningWindows().countContaining(QStringLiteral("ЗИВ Веленор 1.0 - ")) > 0;
 }
 
+// The removal runs on the interface thread. Between its steps and files the
+// window is redrawn where a closed message box or another window uncovered
+// it, and answers the window manager; input stays blocked and closing is
+// refused while it works.
+void TForm1::keepDrawn()
+{
+    if (m_sinceDrawn.isValid() && m_sinceDrawn.elapsed() < 100)
+        return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceDrawn.restart();
+}
+
 void TForm1::log(const QString& line)
 {
     Memo1->appendPlainText(line);
     Memo1->repaint();
+    m_sinceDrawn.invalidate();
+    keepDrawn();
 }
 
 void TForm1::setProgress(int value)
@@ -198,6 +213,7 @@ void TForm1::setProgress(int value)
 void TForm1::advanceProgress(int step)
 {
     setProgress(qMin(ProgressBar1->value() + step, ProgressBar1->maximum()));
+    keepDrawn();
 }
 
 void TForm1::finish()

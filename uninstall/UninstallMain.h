@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class Dialogs;
@@ -46,6 +47,7 @@ protected:
 private:
     void FormShow();
     void finish();
+    void keepDrawn();
     void log(const QString& line);
     void advanceProgress(int step);
     void setProgress(int value);
@@ -56,4 +58,5 @@ private:
     Dialogs& m_dialogs;
     bool m_working = false;
     bool m_centred = false;
+    QElapsedTimer m_sinceDrawn;
 };
