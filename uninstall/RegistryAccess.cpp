@@ -2,16 +2,15 @@
 
 #include "SpecialFolders.h"
 
+#include <QRegularExpression>
+
 namespace {
 
-QString normalized(QString key)
+// Key paths name the same key with either separator and any doubled ones.
+QString normalized(const QString& key)
 {
-    key.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    while (key.startsWith(QLatin1Char('\\')))
-        key.remove(0, 1);
-    while (key.endsWith(QLatin1Char('\\')))
-        key.chop(1);
-    return key;
+    return key.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)
+        .join(QLatin1Char('\\'));
 }
 
 } // namespace

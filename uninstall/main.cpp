@@ -25,6 +25,15 @@ namespace {
 
 const char* const kRegisterOption = "register-installation";
 
+// Russian texts of Qt's own parts: the standard buttons ("Да", "Нет") and
+// the command-line help.
+void installQtTranslation(QTranslator& translator)
+{
+    if (translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
 int registerInstallation()
 {
     QCommandLineParser parser;
@@ -63,16 +72,15 @@ int main(int argc, char* argv[])
     if (registering) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(InstallLayout::uninstallerFileName());
+        QTranslator qtTranslator;
+        installQtTranslation(qtTranslator);
         return registerInstallation();
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(InstallLayout::uninstallerFileName());
-    // Russian texts of the standard buttons ("Да", "Нет").
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    installQtTranslation(qtTranslator);
 
     QtDialogs dialogs;
     TForm1 form(dialogs);

@@ -11,54 +11,44 @@ class TestDesktopEntry : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void execArgumentsSurviveQuoting_data()
+    void entryRoundTrips_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("plain") << QStringList{QStringLiteral("/bin/rm"), QStringLiteral("-f")};
-        QTest::newRow("blanks") << QStringList{QStringLiteral("/var/lib/all users/ЗИВ Веленор/x y")};
-        QTest::newRow("double quote") << QStringList{QStringLiteral("/a\"b/\"c\"")};
-        QTest::newRow("dollar and backtick") << QStringList{QStringLiteral("/a/$HOME/`id`/$(id)")};
-        QTest::newRow("backslashes") << QStringList{QStringLiteral("C:\\a\\\\b\\"), QStringLiteral("\\s\\n")};
-        QTest::newRow("percent") << QStringList{QStringLiteral("/a/100%/%f%%u")};
-        QTest::newRow("line breaks and tabs") << QStringList{QStringLiteral("/a\nb\tc\rd")};
-        QTest::newRow("leading blank") << QStringList{QStringLiteral(" lead"), QStringLiteral("trail ")};
-        QTest::newRow("shell characters") << QStringList{QStringLiteral("a;b|c&d>e<f*g?h#i~j'k(l)")};
+        QTest::addColumn<QString>("name");
+        const QString plain = QStringLiteral("Удаление ЗИВ Веленор");
+        QTest::newRow("plain") << QStringList{QStringLiteral("/bin/rm"), QStringLiteral("-f")} << plain;
+        QTest::newRow("blanks") << QStringList{QStringLiteral("/var/lib/all users/ЗИВ Веленор/x y")}
+                                << QStringLiteral(" leading blank");
+        QTest::newRow("double quote") << QStringList{QStringLiteral("/a\"b/\"c\"")} << plain;
+        QTest::newRow("dollar and backtick")
+            << QStringList{QStringLiteral("/a/$HOME/`id`/$(id)")} << QStringLiteral("$HOME `id`");
+        QTest::newRow("backslashes") << QStringList{QStringLiteral("C:\\a\\\\b\\"), QStringLiteral("\\s\\n")}
+                                     << QStringLiteral("a\\nb\\");
+        QTest::newRow("percent") << QStringList{QStringLiteral("/a/100%/%f%%u")} << QStringLiteral("100%");
+        QTest::newRow("line breaks and tabs")
+            << QStringList{QStringLiteral("/a\nb\tc\rd")} << QStringLiteral("строка 1\nстрока 2\tи\r");
+        QTest::newRow("leading blank")
+            << QStringList{QStringLiteral(" lead"), QStringLiteral("trail ")} << plain;
+        QTest::newRow("shell characters") << QStringList{QStringLiteral("a;b|c&d>e<f*g?h#i~j'k(l)")} << plain;
         QTest::newRow("empty argument")
-            << QStringList{QStringLiteral("prog"), QString(), QStringLiteral("x")};
+            << QStringList{QStringLiteral("prog"), QString(), QStringLiteral("x")} << plain;
     }
-    void execArgumentsSurviveQuoting()
+    void entryRoundTrips()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, name);
         TestEnv env(false);
         const QString path = env.path(QStringLiteral("entry.desktop"));
         DesktopEntry entry;
-        entry.set(QStringLiteral("Type"), QStringLiteral("Application"));
+        entry.set(QStringLiteral("Name"), name);
         entry.setExec(arguments);
         QVERIFY(entry.save(path, false));
         QCOMPARE(DesktopExec::readExec(path), std::optional<QStringList>(arguments));
+        QCOMPARE(DesktopExec::readKey(path, QStringLiteral("Name")), std::optional<QString>(name));
         // Line breaks never split the entry's lines.
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll().count('\n'), 3);
-    }
-
-    void valuesAreEscaped_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::newRow("russian") << QStringLiteral("Удаление ЗИВ Веленор");
-        QTest::newRow("break") << QStringLiteral("строка 1\nстрока 2");
-        QTest::newRow("backslash") << QStringLiteral("a\\nb");
-        QTest::newRow("leading blank") << QStringLiteral(" x");
-    }
-    void valuesAreEscaped()
-    {
-        QFETCH(QString, value);
-        TestEnv env(false);
-        const QString path = env.path(QStringLiteral("entry.desktop"));
-        DesktopEntry entry;
-        entry.set(QStringLiteral("Name"), value);
-        QVERIFY(entry.save(path, false));
-        QCOMPARE(DesktopExec::readKey(path, QStringLiteral("Name")), std::optional<QString>(value));
     }
 
     void savesWithRequestedMode_data()
