@@ -31,8 +31,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Удаление программы ЗИВ Веленор");
-const QString kShellFolders =
-    QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
 
 QPixmap headerPicture(int size, qreal ratio)
 {
@@ -45,8 +43,8 @@ QPixmap headerPicture(int size, qreal ratio)
     return pixmap;
 }
 
-// Lets the desktop forget a removed file type or menu entry at once; the
-// tools are optional, and nothing else waits for them.
+// Lets the desktop forget a removed file type or desktop entry at once;
+// the tools are optional (desktop-file-utils, shared-mime-info).
 void refreshDatabase(const QString& tool, const QString& folder)
 {
     const QString program = QStandardPaths::findExecutable(tool);
@@ -293,8 +291,8 @@ void TForm1::removeFileAssociation()
 
 void TForm1::removeShortcuts()
 {
-    const QString programs = RegReadKeyString(m_dialogs, QStringLiteral("HKEY_CURRENT_USER"), kShellFolders,
-                                              QStringLiteral("Programs"));
+    const QString programs = RegReadKeyString(m_dialogs, QStringLiteral("HKEY_CURRENT_USER"),
+                                              RegistryAccess::shellFoldersKey(), QStringLiteral("Programs"));
     if (!programs.isEmpty())
         MyRemoveDir(programs + QLatin1Char('/') + InstallLayout::menuGroupName(),
                     [this] { advanceProgress(5); });
