@@ -249,8 +249,8 @@ void TForm1::Timer1Timer()
     }
 
     log(QStringLiteral("Удаляем файлы программы"));
-    MyRemoveDir(PrDataDir, [this] { advanceProgress(5); });
-    QDir().rmdir(PrDataDir);
+    m_remaining.clear();
+    removeFolder(PrDataDir);
 
     log(QStringLiteral("Удаляем записи в реестре"));
     RegistryAccess registry;
@@ -269,6 +269,15 @@ void TForm1::Timer1Timer()
     setProgress(100);
 
     log(QStringLiteral("Готово!"));
+    // Whatever stayed (files in use, no rights) is not passed off as removed.
+    if (!m_remaining.isEmpty()) {
+        m_dialogs.message(
+            this, Dialogs::Icon::Warning, QStringLiteral("Удаление ЗИВ Веленор"),
+            QStringLiteral("Не удалось удалить:\n%1\n\nВозможно, файлы заняты другой программой "
+                           "или у вас нет прав на их удаление. Удалите их вручную.")
+                .arg(m_remaining.join(QLatin1Char('\n'))),
+            QMessageBox::Ok);
+    }
     m_dialogs.message(this, Dialogs::Icon::Information, QStringLiteral("Завершено"),
                       QStringLiteral("Удаление завершено! Программа деинсталяции будет удалена при следующем "
                                      "включении или перезагрузке компьютера."),
@@ -294,8 +303,7 @@ void TForm1::removeShortcuts()
     const QString programs = RegReadKeyString(m_dialogs, QStringLiteral("HKEY_CURRENT_USER"),
                                               RegistryAccess::shellFoldersKey(), QStringLiteral("Programs"));
     if (!programs.isEmpty())
-        MyRemoveDir(programs + QLatin1Char('/') + InstallLayout::menuGroupName(),
-                    [this] { advanceProgress(5); });
+        removeFolder(programs + QLatin1Char('/') + InstallLayout::menuGroupName());
 
     const QString desktop = RegReadKeyString(
         m_dialogs, QStringLiteral("HKEY_CURRENT_USER"),
@@ -303,6 +311,17 @@ void TForm1::removeShortcuts()
         QStringLiteral("Desktop"));
     if (!desktop.isEmpty())
         QFile::remove(desktop + QLatin1Char('/') + InstallLayout::desktopShortcutName());
+}
+
+void TForm1::removeFolder(const QString& path)
+{
+    MyRemoveDir(path, [this] { advanceProgress(5); });
+    QDir().rmdir(path); // once more, for a folder emptied meanwhile
+    const QFileInfo left(path);
+    if (left.exists() || left.isSymLink()) {
+        m_remaining.append(QDir::toNativeSeparators(path));
+        log(QStringLiteral("Не удалось удалить: %1").arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void TForm1::scheduleSelfDeletion()

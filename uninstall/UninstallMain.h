@@ -53,10 +53,12 @@ private:
     void setProgress(int value);
     void removeFileAssociation();
     void removeShortcuts();
+    void removeFolder(const QString& path);
     void scheduleSelfDeletion();
 
     Dialogs& m_dialogs;
     bool m_working = false;
     bool m_centred = false;
+    QStringList m_remaining; // folders that could not be removed
     QElapsedTimer m_sinceDrawn;
 };

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,39 @@ QStringList logLines(const TForm1& form)
     const QString text = form.Memo1->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
+
+// Makes a file undeletable even for root (the immutable attribute) for the
+// guard's lifetime.
+class Immutable
+{
+public:
+    explicit Immutable(const QString& path) : m_path(path) { m_set = change(true); }
+    ~Immutable()
+    {
+        if (m_set)
+            change(false);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    bool change(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_path;
+    bool m_set = false;
+};
 
 // What an installation and the file association leave for one user, and
 // the things around them that are not the program's.
@@ -421,6 +457,47 @@ private Q_SLOTS:
         QCOMPARE(removal.dialogs.messages.at(2).text, kFinal);
         QCOMPARE(logLines(removal.form), kLog);
         QVERIFY(!present(inst.dataDir));
+    }
+
+    void undeletableEntriesAreReported()
+    {
+        TestEnv env(false);
+        Installation inst(env);
+        inst.createEverything();
+        const QString stuck = inst.dataDir + QStringLiteral("/Menu/in use.lst");
+        writeFile(stuck, "in use");
+        // Root deletes regardless of rights, so it gets an immutable file;
+        // anyone else a root folder that keeps the data directory's entry.
+        std::optional<Immutable> immutable;
+        if (::geteuid() == 0) {
+            immutable.emplace(stuck);
+            if (!immutable->isSet())
+                QSKIP("this file system does not keep files immutable");
+        } else {
+            QVERIFY(QFile::setPermissions(inst.root, QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        Removal removal;
+        removal.run();
+        if (!immutable)
+            QFile::setPermissions(inst.root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QStringList log = kLog;
+        log.insert(2, QStringLiteral("Не удалось удалить: ") + inst.dataDir);
+        QCOMPARE(logLines(removal.form), log);
+        QCOMPARE(removal.dialogs.messages.size(), 3);
+        const auto& warning = removal.dialogs.messages.at(1);
+        QCOMPARE(warning.icon, Dialogs::Icon::Warning);
+        QVERIFY(warning.text.contains(inst.dataDir));
+        QCOMPARE(removal.dialogs.messages.at(2).text, kFinal);
+        // The removal went on around what stayed.
+        QVERIFY(present(inst.dataDir));
+        QCOMPARE(present(stuck), bool(immutable));
+        QVERIFY(!present(inst.dataDir + QStringLiteral("/Menu/old")));
+        QVERIFY(!present(inst.dataDir + QStringLiteral("/sovarel")));
+        QVERIFY(!KeyStore().keyExists(InstallLayout::programKey()));
+        QVERIFY(!present(inst.desktop + QStringLiteral("/ЗИВ Веленор.desktop")));
+        QVERIFY(present(SelfDeletionEntry::entryPath()));
     }
 
     void windowStartsTheRemovalWhenShown()
