@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -586,8 +587,9 @@ private Q_SLOTS:
         QVERIFY(out.isEmpty());
     }
 
-    // The fuzzer's seeds and the inputs it once found troublesome: each must be
-    // refused cleanly or read into a document that round-trips.
+    // The fuzzer's seeds and the inputs it once found troublesome. A seed
+    // named "broken_*" must be refused, any other seed must be read; every
+    // document read must round-trip.
     void fuzzSeedsAndRegressions()
     {
         QStringList files;
@@ -597,23 +599,25 @@ private Q_SLOTS:
                 files.append(dir.filePath(name));
         }
         QVERIFY(files.size() >= 5);
-        int valid = 0;
-        for (const QString& name : files) {
-            QFile f(name);
+        for (const QString& path : files) {
+            QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
+            const bool seed = path.contains(QLatin1String("/corpus/"));
+            const bool broken = QFileInfo(path).fileName().startsWith(QLatin1String("broken_"));
             Document doc;
             DocumentReader reader;
-            if (!reader.read(bytes, doc)) {
-                QVERIFY2(reader.errorString().startsWith(QStringLiteral("Документ ")), qPrintable(name));
+            const bool read = reader.read(bytes, doc);
+            if (seed)
+                QVERIFY2(read != broken, qPrintable(path + QLatin1Char(' ') + reader.errorString()));
+            if (!read) {
+                QVERIFY2(reader.errorString().startsWith(QStringLiteral("Документ ")), qPrintable(path));
                 continue;
             }
-            ++valid;
             Document back;
-            QVERIFY2(reader.read(write(doc), back), qPrintable(name + QLatin1Char(' ') + reader.errorString()));
-            QVERIFY2(back == doc, qPrintable(name));
+            QVERIFY2(reader.read(write(doc), back), qPrintable(path + QLatin1Char(' ') + reader.errorString()));
+            QVERIFY2(back == doc, qPrintable(path));
         }
-        QVERIFY(valid > 0 && valid < files.size());
     }
 };
 
