@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace rt {
@@ -17,6 +18,16 @@ using Names = std::initializer_list<QLatin1StringView>;
 
 // Base64 text of the largest picture allowed, rounded up.
 constexpr qsizetype kMaxBase64Chars = (qsizetype(F::maxPictureBytes) + 2) / 3 * 4;
+
+// One pass over the attributes, where hasAttribute() and value() would make two.
+const QXmlStreamAttribute* findAttr(const QXmlStreamAttributes& attrs, QLatin1StringView name)
+{
+    for (const QXmlStreamAttribute& a : attrs) {
+        if (a.qualifiedName() == name)
+            return &a;
+    }
+    return nullptr;
+}
 
 // A recursive-descent parser over QXmlStreamReader. It checks the syntax of
 // the format and bounds every allocation; the meaning (style indexes, merged
@@ -177,9 +188,10 @@ bool Parser::countNode()
 
 bool Parser::intAttr(const QXmlStreamAttributes& a, QLatin1StringView name, int& out)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    const auto v = F::integerFromString(a.value(name));
+    const auto v = F::integerFromString(attr->value());
     if (!v)
         return fail(QStringLiteral("недопустимое число в атрибуте «%1»").arg(name));
     out = *v;
@@ -188,9 +200,10 @@ bool Parser::intAttr(const QXmlStreamAttributes& a, QLatin1StringView name, int&
 
 bool Parser::numberAttr(const QXmlStreamAttributes& a, QLatin1StringView name, double& out)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    const auto v = F::numberFromString(a.value(name));
+    const auto v = F::numberFromString(attr->value());
     if (!v)
         return fail(QStringLiteral("недопустимое число в атрибуте «%1»").arg(name));
     out = *v;
@@ -199,9 +212,10 @@ bool Parser::numberAttr(const QXmlStreamAttributes& a, QLatin1StringView name, d
 
 bool Parser::flagAttr(const QXmlStreamAttributes& a, QLatin1StringView name, bool& out)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    const QStringView v = a.value(name);
+    const QStringView v = attr->value();
     if (v == u"1")
         out = true;
     else if (v == u"0")
@@ -213,9 +227,10 @@ bool Parser::flagAttr(const QXmlStreamAttributes& a, QLatin1StringView name, boo
 
 bool Parser::colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QColor& out)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    const auto v = F::colorFromString(a.value(name));
+    const auto v = F::colorFromString(attr->value());
     if (!v)
         return fail(QStringLiteral("недопустимый цвет в атрибуте «%1»").arg(name));
     out = *v;
@@ -224,9 +239,10 @@ bool Parser::colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QC
 
 bool Parser::borderAttr(const QXmlStreamAttributes& a, QLatin1StringView name, BorderSide& out, bool* present)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    const auto v = F::borderFromString(a.value(name));
+    const auto v = F::borderFromString(attr->value());
     if (!v)
         return fail(QStringLiteral("недопустимая рамка в атрибуте «%1»").arg(name));
     out = *v;
@@ -237,16 +253,17 @@ bool Parser::borderAttr(const QXmlStreamAttributes& a, QLatin1StringView name, B
 
 void Parser::stringAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QString& out)
 {
-    if (a.hasAttribute(name))
-        out = a.value(name).toString();
+    if (const QXmlStreamAttribute* attr = findAttr(a, name))
+        out = attr->value().toString();
 }
 
 template <typename Enum, typename ParseFn>
 bool Parser::enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ParseFn parse, Enum& out)
 {
-    if (!a.hasAttribute(name))
+    const QXmlStreamAttribute* attr = findAttr(a, name);
+    if (!attr)
         return true;
-    if (const std::optional<Enum> v = parse(a.value(name))) {
+    if (const std::optional<Enum> v = parse(attr->value())) {
         out = *v;
         return true;
     }
@@ -812,7 +829,7 @@ bool DocumentReader::read(const QByteArray& bytes, Document& doc)
         m_error = QStringLiteral("Документ слишком велик: больше %1 МБ.").arg(F::maxDocumentBytes / (1024 * 1024));
         return false;
     }
-    if (bytes.trimmed().isEmpty()) {
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return QChar::isSpace(uchar(c)); })) {
         m_error = damaged + QStringLiteral("файл пуст.");
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "DocumentFormat.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace rt {
@@ -25,20 +27,23 @@ QString inCell(int row, int col)
     return QStringLiteral("ячейке (строка %1, столбец %2)").arg(row + 1).arg(col + 1);
 }
 
-// Restores the location path when a check of a nested part ends.
-class WhereScope
+} // namespace
+
+// Keeps the location path while a nested part is checked.
+class DocumentValidator::Scope
 {
 public:
-    WhereScope(QStringList& where, const QString& part) : m_where(where) { m_where.append(part); }
-    ~WhereScope() { m_where.removeLast(); }
-    WhereScope(const WhereScope&) = delete;
-    WhereScope& operator=(const WhereScope&) = delete;
+    Scope(DocumentValidator& v, Where::Kind kind, int a, int b = 0) : m_where(v.m_where)
+    {
+        m_where.push_back({kind, a, b});
+    }
+    ~Scope() { m_where.pop_back(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
 
 private:
-    QStringList& m_where;
+    std::vector<Where>& m_where;
 };
-
-} // namespace
 
 bool DocumentValidator::validate(const Document& doc)
 {
@@ -51,7 +56,27 @@ bool DocumentValidator::validate(const Document& doc)
 
 bool DocumentValidator::fail(const QString& what)
 {
-    m_error = m_where.isEmpty() ? what : m_where.join(QStringLiteral(", ")) + QStringLiteral(": ") + what;
+    QStringList parts;
+    for (const Where& w : m_where) {
+        switch (w.kind) {
+        case Where::TextStyle:
+            parts.append(QStringLiteral("стиль текста %1").arg(w.a));
+            break;
+        case Where::ParaStyle:
+            parts.append(QStringLiteral("стиль абзаца %1").arg(w.a));
+            break;
+        case Where::ListStyle:
+            parts.append(QStringLiteral("стиль списка %1").arg(w.a));
+            break;
+        case Where::Block:
+            parts.append(QStringLiteral("блок %1").arg(w.a + 1));
+            break;
+        case Where::Cell:
+            parts.append(cellName(w.a, w.b));
+            break;
+        }
+    }
+    m_error = parts.isEmpty() ? what : parts.join(QStringLiteral(", ")) + QStringLiteral(": ") + what;
     return false;
 }
 
@@ -83,7 +108,7 @@ bool DocumentValidator::checkStyles(const StyleTables& styles)
         return true;
     };
     for (std::size_t i = 0; i < styles.text.size(); ++i) {
-        WhereScope scope(m_where, QStringLiteral("стиль текста %1").arg(i));
+        Scope scope(*this, Where::TextStyle, int(i));
         const TextStyle& s = styles.text[i];
         if (!countNode() || !checkName(s.name, F::maxNameLength, QStringLiteral("имя")) ||
             !checkName(s.family, F::maxNameLength, QStringLiteral("имя шрифта")))
@@ -96,7 +121,7 @@ bool DocumentValidator::checkStyles(const StyleTables& styles)
             return fail(QStringLiteral("недопустимое положение текста"));
     }
     for (std::size_t i = 0; i < styles.para.size(); ++i) {
-        WhereScope scope(m_where, QStringLiteral("стиль абзаца %1").arg(i));
+        Scope scope(*this, Where::ParaStyle, int(i));
         const ParaStyle& s = styles.para[i];
         if (!countNode() || !checkName(s.name, F::maxNameLength, QStringLiteral("имя")))
             return false;
@@ -111,7 +136,7 @@ bool DocumentValidator::checkStyles(const StyleTables& styles)
             return fail(QStringLiteral("недопустимый междустрочный интервал"));
     }
     for (std::size_t i = 0; i < styles.lists.size(); ++i) {
-        WhereScope scope(m_where, QStringLiteral("стиль списка %1").arg(i));
+        Scope scope(*this, Where::ListStyle, int(i));
         const ListStyle& s = styles.lists[i];
         if (!countNode() || !checkName(s.name, F::maxNameLength, QStringLiteral("имя")) ||
             !checkName(s.bullet, F::maxMarkerLength, QStringLiteral("маркер")) ||
@@ -130,7 +155,7 @@ bool DocumentValidator::checkStyles(const StyleTables& styles)
 bool DocumentValidator::checkBody(const Body& body, int depth)
 {
     for (std::size_t b = 0; b < body.size(); ++b) {
-        WhereScope scope(m_where, QStringLiteral("блок %1").arg(b + 1));
+        Scope scope(*this, Where::Block, int(b));
         if (!countNode())
             return false;
         const bool ok = body[b].isParagraph() ? checkParagraph(body[b].paragraph())
@@ -205,7 +230,7 @@ bool DocumentValidator::checkTable(const Table& t, int depth)
     for (int r = 0; r < t.rows; ++r) {
         for (int c = 0; c < t.cols; ++c) {
             const Cell& cell = t.at(r, c);
-            WhereScope scope(m_where, cellName(r, c));
+            Scope scope(*this, Where::Cell, r, c);
             if (!countNode())
                 return false;
             if (int(cell.valign) < 0 || int(cell.valign) > int(VAlign::Bottom))

@@ -3,7 +3,8 @@
 #include "Document.h"
 
 #include <QString>
-#include <QStringList>
+
+#include <vector>
 
 namespace rt {
 
@@ -28,8 +29,18 @@ private:
     bool countNode();
     bool fail(const QString& what);
 
+    // One step of the path to the part being checked; turned into words
+    // only when something is wrong, as checks run on every save.
+    struct Where
+    {
+        enum Kind { TextStyle, ParaStyle, ListStyle, Block, Cell } kind;
+        int a;
+        int b = 0;
+    };
+    class Scope;
+
     const StyleTables* m_styles = nullptr;
-    QStringList m_where; // the path to the part being checked
+    std::vector<Where> m_where;
     qint64 m_nodes = 0;
     QString m_error;
 };

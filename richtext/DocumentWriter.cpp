@@ -18,12 +18,13 @@ using F = DocumentFormat;
 class Serializer
 {
 public:
-    explicit Serializer(QByteArray* out) : m_xml(out) {}
+    // Writing into a QString skips the device layer QXmlStreamWriter puts
+    // behind a QByteArray, which would cost more than the XML itself.
+    explicit Serializer(QString* out) : m_xml(out) {}
 
     void document(const Document& doc)
     {
-        m_xml.writeStartDocument();
-        m_xml.writeCharacters(QStringLiteral("\n"));
+        // The declaration is written by the caller, with the encoding named.
         m_xml.writeStartElement(QString(F::rootElement));
         m_xml.writeAttribute(QStringLiteral("version"), F::versionString());
         newline();
@@ -252,9 +253,10 @@ QByteArray DocumentWriter::toByteArray(const Document& doc)
         m_error = QStringLiteral("Документ не может быть сохранён: ") + validator.errorString() + QLatin1Char('.');
         return {};
     }
-    QByteArray out;
-    Serializer serializer(&out);
+    QString text;
+    Serializer serializer(&text);
     serializer.document(doc);
+    const QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text.toUtf8();
     if (serializer.hasError()) {
         m_error = QStringLiteral("Документ не может быть сохранён: ошибка записи XML.");
         return {};
