@@ -25,9 +25,9 @@ constexpr QLatin1StringView kAligns[] = {QLatin1StringView("left"), QLatin1Strin
                                          QLatin1StringView("right"), QLatin1StringView("justify")};
 constexpr QLatin1StringView kValigns[] = {QLatin1StringView("default"), QLatin1StringView("top"),
                                           QLatin1StringView("middle"), QLatin1StringView("bottom")};
-constexpr QLatin1StringView kListKinds[] = {QLatin1StringView("bullet"),      QLatin1StringView("decimal"),
-                                            QLatin1StringView("lower-alpha"), QLatin1StringView("upper-alpha"),
-                                            QLatin1StringView("lower-roman"), QLatin1StringView("upper-roman")};
+constexpr QLatin1StringView kListKinds[] = {
+    QLatin1StringView("bullet"),      QLatin1StringView("decimal"),     QLatin1StringView("lower-alpha"),
+    QLatin1StringView("upper-alpha"), QLatin1StringView("lower-roman"), QLatin1StringView("upper-roman")};
 
 int hexDigit(QChar c)
 {
@@ -72,11 +72,14 @@ QString DocumentFormat::colorToString(const QColor& color)
     if (!color.isValid())
         return QStringLiteral("none");
     const QRgba64 c = color.spec() == QColor::Rgb ? color.rgba64() : color.toRgb().rgba64();
-    const bool eightBit = c.red() % 257 == 0 && c.green() % 257 == 0 && c.blue() % 257 == 0 && c.alpha() % 257 == 0;
+    const bool eightBit =
+        c.red() % 257 == 0 && c.green() % 257 == 0 && c.blue() % 257 == 0 && c.alpha() % 257 == 0;
     const int width = eightBit ? 2 : 4;
     const int divisor = eightBit ? 257 : 1;
     QString out = QStringLiteral("#");
-    auto add = [&](quint16 channel) { out += QStringLiteral("%1").arg(channel / divisor, width, 16, QLatin1Char('0')); };
+    auto add = [&](quint16 channel) {
+        out += QStringLiteral("%1").arg(channel / divisor, width, 16, QLatin1Char('0'));
+    };
     if (c.alpha() != 0xffff)
         add(c.alpha());
     add(c.red());

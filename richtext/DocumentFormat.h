@@ -39,7 +39,7 @@ public:
     static constexpr int maxLineSpacingPercent = 1000;
     static constexpr int maxListLevel = 31;
     static constexpr int maxListStart = 32767;
-    static constexpr int maxNameLength = 256;  // style names, font families
+    static constexpr int maxNameLength = 256; // style names, font families
     static constexpr int maxHrefLength = 8192;
     static constexpr int maxMarkerLength = 16; // list bullets, suffixes, picture formats
 

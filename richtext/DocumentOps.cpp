@@ -66,7 +66,8 @@ bool findIn(const Body& body, const QString& text, const TextPosition& from, boo
             if (cell.covered)
                 continue;
             path.push_back(CellStep{int(b), index / t.cols, index % t.cols});
-            const bool hit = findIn(cell.body, text, from, enter && index == startCell, level + 1, path, found);
+            const bool hit =
+                findIn(cell.body, text, from, enter && index == startCell, level + 1, path, found);
             path.pop_back();
             if (hit)
                 return true;
@@ -83,15 +84,15 @@ Body* bodyAt(Body& body, const std::vector<CellStep>& cells)
         if (step.block < 0 || std::size_t(step.block) >= current->size() || !(*current)[step.block].isTable())
             return nullptr;
         Table& t = (*current)[step.block].table();
-        if (step.row < 0 || step.row >= t.rows || step.col < 0 || step.col >= t.cols || t.at(step.row, step.col).covered)
+        if (step.row < 0 || step.row >= t.rows || step.col < 0 || step.col >= t.cols ||
+            t.at(step.row, step.col).covered)
             return nullptr;
         current = &t.at(step.row, step.col).body;
     }
     return current;
 }
 
-template <typename Fn>
-void forEachParagraph(Body& body, const Fn& fn)
+template <typename Fn> void forEachParagraph(Body& body, const Fn& fn)
 {
     for (Block& b : body) {
         if (b.isParagraph()) {
@@ -148,7 +149,8 @@ TextPosition replaceText(Body& body, const TextRange& range, const QString& repl
     if (range.start.item < 0 || std::size_t(range.start.item) >= p.items.size())
         return after;
     auto* t = std::get_if<TextItem>(&p.items[std::size_t(range.start.item)]);
-    if (!t || range.start.offset < 0 || range.length < 0 || range.start.offset + range.length > t->text.size())
+    if (!t || range.start.offset < 0 || range.length < 0 ||
+        range.start.offset + range.length > t->text.size())
         return after;
     t->text.replace(range.start.offset, range.length, replacement);
     if (t->text.isEmpty() && p.items.size() > 1 && !t->protect) {
@@ -184,7 +186,8 @@ void mergeTextRuns(Body& body)
         for (Item& item : p.items) {
             auto* t = std::get_if<TextItem>(&item);
             auto* last = merged.empty() ? nullptr : std::get_if<TextItem>(&merged.back());
-            if (t && last && !t->protect && !last->protect && t->styleNo == last->styleNo && t->href == last->href) {
+            if (t && last && !t->protect && !last->protect && t->styleNo == last->styleNo &&
+                t->href == last->href) {
                 last->text += t->text;
                 continue;
             }
@@ -237,7 +240,8 @@ void appendDocument(Document& target, const Document& source, bool pageBreakBefo
         else
             first.table().pageBreakBefore = true;
     }
-    target.body.insert(target.body.end(), std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
+    target.body.insert(target.body.end(), std::make_move_iterator(copy.begin()),
+                       std::make_move_iterator(copy.end()));
 }
 
 void appendPageBreak(Body& body)

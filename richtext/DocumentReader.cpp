@@ -56,7 +56,8 @@ private:
     bool numberAttr(const QXmlStreamAttributes& a, QLatin1StringView name, double& out);
     bool flagAttr(const QXmlStreamAttributes& a, QLatin1StringView name, bool& out);
     bool colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QColor& out);
-    bool borderAttr(const QXmlStreamAttributes& a, QLatin1StringView name, BorderSide& out, bool* present = nullptr);
+    bool borderAttr(const QXmlStreamAttributes& a, QLatin1StringView name, BorderSide& out,
+                    bool* present = nullptr);
     void stringAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QString& out);
     template <typename Enum, typename ParseFn>
     bool enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ParseFn parse, Enum& out);
@@ -84,9 +85,9 @@ private:
 bool Parser::fail(const QString& what)
 {
     if (m_error.isEmpty()) {
-        m_error = what + QStringLiteral(" (строка %1, столбец %2)")
-                             .arg(m_xml.lineNumber())
-                             .arg(m_xml.columnNumber());
+        m_error =
+            what +
+            QStringLiteral(" (строка %1, столбец %2)").arg(m_xml.lineNumber()).arg(m_xml.columnNumber());
     }
     return false;
 }
@@ -172,8 +173,8 @@ bool Parser::checkAttributes(const QXmlStreamAttributes& attrs, Names known)
             }
         }
         if (!found) {
-            return fail(QStringLiteral("неизвестный атрибут «%1» у элемента «%2»")
-                            .arg(name, m_xml.qualifiedName()));
+            return fail(
+                QStringLiteral("неизвестный атрибут «%1» у элемента «%2»").arg(name, m_xml.qualifiedName()));
         }
     }
     return true;
@@ -320,7 +321,8 @@ bool Parser::parse(Document& out)
 bool Parser::parseRoot(Document& doc)
 {
     if (m_xml.qualifiedName() != F::rootElement)
-        return fail(QStringLiteral("это не документ редактора (корневой элемент «%1»)").arg(m_xml.qualifiedName()));
+        return fail(
+            QStringLiteral("это не документ редактора (корневой элемент «%1»)").arg(m_xml.qualifiedName()));
     const QXmlStreamAttributes attrs = m_xml.attributes();
     const QStringView version = attrs.value(QLatin1StringView("version"));
     const qsizetype dot = version.indexOf(u'.');
@@ -361,11 +363,10 @@ bool Parser::parseRoot(Document& doc)
         if (*seen)
             return fail(QStringLiteral("повторный элемент «%1»").arg(name));
         *seen = true;
-        const bool ok = seen == &seenText   ? parseTextStyles(doc.styles.text)
-                        : seen == &seenPara ? parseParaStyles(doc.styles.para)
-                        : seen == &seenLists
-                            ? parseListStyles(doc.styles.lists)
-                            : checkAttributes(m_xml.attributes(), {}) && parseBody(doc.body);
+        const bool ok = seen == &seenText    ? parseTextStyles(doc.styles.text)
+                        : seen == &seenPara  ? parseParaStyles(doc.styles.para)
+                        : seen == &seenLists ? parseListStyles(doc.styles.lists)
+                                             : checkAttributes(m_xml.attributes(), {}) && parseBody(doc.body);
         if (!ok)
             return false;
     }
@@ -407,13 +408,14 @@ bool Parser::parseTextStyles(std::vector<TextStyle>& out)
         s.charset = 1;
         stringAttr(a, QLatin1StringView("name"), s.name);
         stringAttr(a, QLatin1StringView("family"), s.family);
-        if (!checkAttributes(a, {QLatin1StringView("name"), QLatin1StringView("family"), QLatin1StringView("size"),
-                                 QLatin1StringView("bold"), QLatin1StringView("italic"),
-                                 QLatin1StringView("underline"), QLatin1StringView("strike"),
-                                 QLatin1StringView("color"), QLatin1StringView("background"),
-                                 QLatin1StringView("script"), QLatin1StringView("charset")}) ||
+        if (!checkAttributes(
+                a, {QLatin1StringView("name"), QLatin1StringView("family"), QLatin1StringView("size"),
+                    QLatin1StringView("bold"), QLatin1StringView("italic"), QLatin1StringView("underline"),
+                    QLatin1StringView("strike"), QLatin1StringView("color"), QLatin1StringView("background"),
+                    QLatin1StringView("script"), QLatin1StringView("charset")}) ||
             !numberAttr(a, QLatin1StringView("size"), s.sizePt) ||
-            !flagAttr(a, QLatin1StringView("bold"), s.bold) || !flagAttr(a, QLatin1StringView("italic"), s.italic) ||
+            !flagAttr(a, QLatin1StringView("bold"), s.bold) ||
+            !flagAttr(a, QLatin1StringView("italic"), s.italic) ||
             !flagAttr(a, QLatin1StringView("underline"), s.underline) ||
             !flagAttr(a, QLatin1StringView("strike"), s.strikeOut) ||
             !colorAttr(a, QLatin1StringView("color"), s.color) ||
@@ -493,9 +495,9 @@ bool Parser::parseListStyles(std::vector<ListStyle>& out)
         stringAttr(a, QLatin1StringView("name"), s.name);
         stringAttr(a, QLatin1StringView("bullet"), s.bullet);
         stringAttr(a, QLatin1StringView("suffix"), s.suffix);
-        if (!checkAttributes(a, {QLatin1StringView("name"), QLatin1StringView("kind"), QLatin1StringView("start"),
-                                 QLatin1StringView("indent"), QLatin1StringView("bullet"),
-                                 QLatin1StringView("suffix")}) ||
+        if (!checkAttributes(a, {QLatin1StringView("name"), QLatin1StringView("kind"),
+                                 QLatin1StringView("start"), QLatin1StringView("indent"),
+                                 QLatin1StringView("bullet"), QLatin1StringView("suffix")}) ||
             !enumAttr(a, QLatin1StringView("kind"), &F::listKindFromName, s.kind) ||
             !intAttr(a, QLatin1StringView("start"), s.startFrom) ||
             !numberAttr(a, QLatin1StringView("indent"), s.indentPt) || !expectEmpty())
@@ -534,9 +536,10 @@ bool Parser::parseBody(Body& body)
 bool Parser::parseParagraph(Paragraph& p)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
-    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("list"), QLatin1StringView("level"),
-                             QLatin1StringView("page-break")}) ||
-        !intAttr(a, QLatin1StringView("style"), p.paraNo) || !intAttr(a, QLatin1StringView("list"), p.listNo) ||
+    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("list"),
+                             QLatin1StringView("level"), QLatin1StringView("page-break")}) ||
+        !intAttr(a, QLatin1StringView("style"), p.paraNo) ||
+        !intAttr(a, QLatin1StringView("list"), p.listNo) ||
         !intAttr(a, QLatin1StringView("level"), p.listLevel) ||
         !flagAttr(a, QLatin1StringView("page-break"), p.pageBreakBefore))
         return false;
@@ -578,7 +581,8 @@ bool Parser::parseText(TextItem& t)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     stringAttr(a, QLatin1StringView("href"), t.href);
-    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("href"), QLatin1StringView("protected")}) ||
+    if (!checkAttributes(
+            a, {QLatin1StringView("style"), QLatin1StringView("href"), QLatin1StringView("protected")}) ||
         !intAttr(a, QLatin1StringView("style"), t.styleNo) ||
         !flagAttr(a, QLatin1StringView("protected"), t.protect))
         return false;
@@ -623,8 +627,8 @@ bool Parser::parsePicture(PictureItem& pic)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
     stringAttr(a, QLatin1StringView("format"), pic.format);
-    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("format"), QLatin1StringView("width"),
-                             QLatin1StringView("height")}) ||
+    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("format"),
+                             QLatin1StringView("width"), QLatin1StringView("height")}) ||
         !intAttr(a, QLatin1StringView("style"), pic.styleNo) ||
         !numberAttr(a, QLatin1StringView("width"), pic.widthPt) ||
         !numberAttr(a, QLatin1StringView("height"), pic.heightPt))
@@ -637,9 +641,10 @@ bool Parser::parsePicture(PictureItem& pic)
                 if (c.isSpace())
                     continue;
                 if (c.unicode() > 0x7f || base64.size() >= kMaxBase64Chars)
-                    return fail(c.unicode() > 0x7f
-                                    ? QStringLiteral("рисунок повреждён")
-                                    : QStringLiteral("рисунок больше %1 МБ").arg(F::maxPictureBytes / (1024 * 1024)));
+                    return fail(
+                        c.unicode() > 0x7f
+                            ? QStringLiteral("рисунок повреждён")
+                            : QStringLiteral("рисунок больше %1 МБ").arg(F::maxPictureBytes / (1024 * 1024)));
                 base64.append(char(c.unicode()));
             }
             break;
@@ -675,10 +680,10 @@ bool Parser::parseTable(Table& t)
     if (!a.hasAttribute(QLatin1StringView("rows")) || !a.hasAttribute(QLatin1StringView("cols")))
         return fail(QStringLiteral("у таблицы не указан размер"));
     t.background = QColor();
-    if (!checkAttributes(a, {QLatin1StringView("rows"), QLatin1StringView("cols"), QLatin1StringView("header-rows"),
-                             QLatin1StringView("padding"), QLatin1StringView("background"),
-                             QLatin1StringView("border"), QLatin1StringView("cell-border"),
-                             QLatin1StringView("page-break")}) ||
+    if (!checkAttributes(a, {QLatin1StringView("rows"), QLatin1StringView("cols"),
+                             QLatin1StringView("header-rows"), QLatin1StringView("padding"),
+                             QLatin1StringView("background"), QLatin1StringView("border"),
+                             QLatin1StringView("cell-border"), QLatin1StringView("page-break")}) ||
         !intAttr(a, QLatin1StringView("rows"), t.rows) || !intAttr(a, QLatin1StringView("cols"), t.cols) ||
         !intAttr(a, QLatin1StringView("header-rows"), t.headerRows) ||
         !numberAttr(a, QLatin1StringView("padding"), t.cellPaddingPt) ||
@@ -787,8 +792,8 @@ bool readBounded(QIODevice* device, QByteArray& out, QString& error)
         error = QStringLiteral("Документ не может быть прочитан: файл не открыт для чтения.");
         return false;
     }
-    const QString tooBig = QStringLiteral("Документ слишком велик: больше %1 МБ.")
-                               .arg(F::maxDocumentBytes / (1024 * 1024));
+    const QString tooBig =
+        QStringLiteral("Документ слишком велик: больше %1 МБ.").arg(F::maxDocumentBytes / (1024 * 1024));
     if (!device->isSequential() && device->size() - device->pos() > F::maxDocumentBytes) {
         error = tooBig;
         return false;
@@ -826,7 +831,8 @@ bool DocumentReader::read(const QByteArray& bytes, Document& doc)
     m_error.clear();
     const QString damaged = QStringLiteral("Документ повреждён: ");
     if (bytes.size() > F::maxDocumentBytes) {
-        m_error = QStringLiteral("Документ слишком велик: больше %1 МБ.").arg(F::maxDocumentBytes / (1024 * 1024));
+        m_error =
+            QStringLiteral("Документ слишком велик: больше %1 МБ.").arg(F::maxDocumentBytes / (1024 * 1024));
         return false;
     }
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return QChar::isSpace(uchar(c)); })) {

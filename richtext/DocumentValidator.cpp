@@ -132,7 +132,8 @@ bool DocumentValidator::checkStyles(const StyleTables& styles)
             !inRange(s.firstIndentPt, -F::maxLengthPt, F::maxLengthPt) ||
             !inRange(s.spaceBeforePt, 0, F::maxLengthPt) || !inRange(s.spaceAfterPt, 0, F::maxLengthPt))
             return fail(QStringLiteral("недопустимый отступ"));
-        if (s.lineSpacingPercent < F::minLineSpacingPercent || s.lineSpacingPercent > F::maxLineSpacingPercent)
+        if (s.lineSpacingPercent < F::minLineSpacingPercent ||
+            s.lineSpacingPercent > F::maxLineSpacingPercent)
             return fail(QStringLiteral("недопустимый междустрочный интервал"));
     }
     for (std::size_t i = 0; i < styles.lists.size(); ++i) {
@@ -171,7 +172,8 @@ bool DocumentValidator::checkParagraph(const Paragraph& p)
     const int paraCount = int(m_styles->para.size());
     const int textCount = int(m_styles->text.size());
     if (p.paraNo < 0 || p.paraNo >= paraCount)
-        return fail(QStringLiteral("номер стиля абзаца %1 вне диапазона (стилей %2)").arg(p.paraNo).arg(paraCount));
+        return fail(
+            QStringLiteral("номер стиля абзаца %1 вне диапазона (стилей %2)").arg(p.paraNo).arg(paraCount));
     if (p.listNo < -1 || p.listNo >= int(m_styles->lists.size()))
         return fail(QStringLiteral("номер стиля списка %1 вне диапазона").arg(p.listNo));
     if (p.listLevel < 0 || p.listLevel > F::maxListLevel)
@@ -199,7 +201,9 @@ bool DocumentValidator::checkParagraph(const Paragraph& p)
             styleNo = std::get<LineBreakItem>(item).styleNo;
         }
         if (styleNo < 0 || styleNo >= textCount)
-            return fail(QStringLiteral("номер стиля текста %1 вне диапазона (стилей %2)").arg(styleNo).arg(textCount));
+            return fail(QStringLiteral("номер стиля текста %1 вне диапазона (стилей %2)")
+                            .arg(styleNo)
+                            .arg(textCount));
     }
     return true;
 }
@@ -260,13 +264,16 @@ bool DocumentValidator::checkGrid(const Table& t)
             const Cell& cell = t.cells[std::size_t(index)];
             if (cell.covered) {
                 if (cell.rowSpan != 0 || cell.colSpan != 0 || !cell.body.empty())
-                    return fail(cellName(r, c) + QStringLiteral(": поглощённая ячейка с содержимым или размером"));
+                    return fail(cellName(r, c) +
+                                QStringLiteral(": поглощённая ячейка с содержимым или размером"));
                 if (owner[std::size_t(index)] < 0)
-                    return fail(cellName(r, c) + QStringLiteral(": поглощённая ячейка не входит ни в одно объединение"));
+                    return fail(cellName(r, c) +
+                                QStringLiteral(": поглощённая ячейка не входит ни в одно объединение"));
                 continue;
             }
             // A main cell inside an earlier block was reported with that block.
-            if (cell.rowSpan < 1 || cell.colSpan < 1 || cell.rowSpan > t.rows - r || cell.colSpan > t.cols - c)
+            if (cell.rowSpan < 1 || cell.colSpan < 1 || cell.rowSpan > t.rows - r ||
+                cell.colSpan > t.cols - c)
                 return fail(cellName(r, c) + QStringLiteral(": объединение выходит за пределы таблицы"));
             for (int rr = r; rr < r + cell.rowSpan; ++rr) {
                 for (int cc = c; cc < c + cell.colSpan; ++cc) {

@@ -45,7 +45,10 @@ private:
     void attr(const QString& name, const QString& value) { m_xml.writeAttribute(name, value); }
     void attrNumber(const QString& name, double value) { attr(name, F::numberToString(value)); }
     void attrInt(const QString& name, int value) { attr(name, QString::number(value)); }
-    void attrFlag(const QString& name, bool value) { attr(name, value ? QStringLiteral("1") : QStringLiteral("0")); }
+    void attrFlag(const QString& name, bool value)
+    {
+        attr(name, value ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 
     void styles(const StyleTables& s)
     {
@@ -250,7 +253,8 @@ QByteArray DocumentWriter::toByteArray(const Document& doc)
     m_error.clear();
     DocumentValidator validator;
     if (!validator.validate(doc)) {
-        m_error = QStringLiteral("Документ не может быть сохранён: ") + validator.errorString() + QLatin1Char('.');
+        m_error =
+            QStringLiteral("Документ не может быть сохранён: ") + validator.errorString() + QLatin1Char('.');
         return {};
     }
     QString text;

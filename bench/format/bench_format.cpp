@@ -22,8 +22,7 @@ struct Figures
     double median, min, max;
 };
 
-template <typename Fn>
-Figures measure(const Fn& fn)
+template <typename Fn> Figures measure(const Fn& fn)
 {
     fn(); // warm-up
     std::vector<double> ms;
@@ -40,8 +39,8 @@ Figures measure(const Fn& fn)
 bool report(const char* what, const Figures& f)
 {
     const bool ok = f.median < kBarMs;
-    std::printf("%-22s median %7.2f ms  (min %7.2f, max %7.2f)  bar %.0f ms: %s\n", what, f.median, f.min, f.max,
-                kBarMs, ok ? "ok" : "EXCEEDED");
+    std::printf("%-22s median %7.2f ms  (min %7.2f, max %7.2f)  bar %.0f ms: %s\n", what, f.median, f.min,
+                f.max, kBarMs, ok ? "ok" : "EXCEEDED");
     return ok;
 }
 
@@ -73,8 +72,8 @@ int main()
         loaded = std::move(d);
     });
 
-    std::printf("lesson table: %d rows x %d columns, %zu text styles; document %lld bytes (%.2f MB)\n", table.rows,
-                table.cols, doc.styles.text.size(), static_cast<long long>(saved.size()),
+    std::printf("lesson table: %d rows x %d columns, %zu text styles; document %lld bytes (%.2f MB)\n",
+                table.rows, table.cols, doc.styles.text.size(), static_cast<long long>(saved.size()),
                 double(saved.size()) / (1024 * 1024));
     std::printf("runs: %d each, after one warm-up\n", kRuns);
     const bool ok = report("save to memory", save) & report("load from memory", load);

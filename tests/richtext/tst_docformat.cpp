@@ -102,9 +102,10 @@ Document everyFeatureDocument()
     locked.protect = true;
     PictureItem picture{pngBytes(), QStringLiteral("png"), 52.5, 37.5, 6};
 
-    doc.body.push_back(para({text(0, QStringLiteral("  Привет, мир!  ")), text(6, QStringLiteral("<&>\"' ]]> \t")),
-                             link, LineBreakItem{7}, locked, picture},
-                            2));
+    doc.body.push_back(
+        para({text(0, QStringLiteral("  Привет, мир!  ")), text(6, QStringLiteral("<&>\"' ]]> \t")), link,
+              LineBreakItem{7}, locked, picture},
+             2));
     // Code units that XML text cannot hold as they are.
     QString odd = QStringLiteral("a\rb\nc");
     odd += QChar(0x01);
@@ -140,8 +141,8 @@ Document everyFeatureDocument()
     t.at(0, 0).body = {para({text(6, QStringLiteral("объединённая"))}, 1), emptyParagraph()};
     t.at(0, 2).valign = VAlign::Bottom;
     t.at(0, 2).hasBorders = true;
-    t.at(0, 2).borders = CellBorders{BorderSide{0, Qt::black}, BorderSide{2.25, Qt::red}, BorderSide{0.5, QColor()},
-                                     BorderSide{72, QColor(1, 2, 3)}};
+    t.at(0, 2).borders = CellBorders{BorderSide{0, Qt::black}, BorderSide{2.25, Qt::red},
+                                     BorderSide{0.5, QColor()}, BorderSide{72, QColor(1, 2, 3)}};
     t.at(0, 3).valign = VAlign::Top;
     t.at(0, 3).hasBorders = true; // with default sides
     // A covered position keeps its own properties too.
@@ -180,7 +181,8 @@ QByteArray nestedTables(int depth)
 {
     QByteArray inner = "<p><t/></p>";
     for (int i = 0; i < depth; ++i)
-        inner = "<table rows=\"1\" cols=\"1\"><column width=\"1\"/><row><cell>" + inner + "</cell></row></table>";
+        inner =
+            "<table rows=\"1\" cols=\"1\"><column width=\"1\"/><row><cell>" + inner + "</cell></row></table>";
     return inner;
 }
 
@@ -263,7 +265,8 @@ private Q_SLOTS:
         QTest::newRow("opaque 8-bit") << QColor(0x12, 0xab, 0xff) << QStringLiteral("#12abff");
         QTest::newRow("alpha 8-bit") << QColor(1, 2, 3, 4) << QStringLiteral("#04010203");
         QTest::newRow("16-bit") << QColor::fromRgba64(1, 2, 3) << QStringLiteral("#000100020003");
-        QTest::newRow("16-bit alpha") << QColor::fromRgba64(1, 2, 3, 4) << QStringLiteral("#0004000100020003");
+        QTest::newRow("16-bit alpha")
+            << QColor::fromRgba64(1, 2, 3, 4) << QStringLiteral("#0004000100020003");
         QTest::newRow("none") << QColor() << QStringLiteral("none");
     }
     void colorsAndNumbersKeepTheirValue()
@@ -275,19 +278,21 @@ private Q_SLOTS:
         QVERIFY(back.has_value());
         QCOMPARE(*back, color);
         for (double v : {0.1, 1.0 / 3.0, 72.0, -18.5, 1e-7, 19999.999999})
-            QCOMPARE(DocumentFormat::numberFromString(DocumentFormat::numberToString(v)), std::optional<double>(v));
+            QCOMPARE(DocumentFormat::numberFromString(DocumentFormat::numberToString(v)),
+                     std::optional<double>(v));
     }
 
     void readsHandWrittenDocumentWithDefaults()
     {
         // Attributes left out take the documented defaults.
-        const QByteArray bytes = "<sovarel-document version=\"1.0\">"
-                                 "<text-styles><text-style/></text-styles>"
-                                 "<para-styles><para-style align=\"center\"/></para-styles>"
-                                 "<body><p><t>a<u c=\"9\"/><u c=\"d800\"/>b<![CDATA[<c>]]></t><br/></p>"
-                                 "<table rows=\"1\" cols=\"2\"><column width=\"10\"/><column width=\"20\"/>"
-                                 "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>"
-                                 "</body></sovarel-document>";
+        const QByteArray bytes =
+            "<sovarel-document version=\"1.0\">"
+            "<text-styles><text-style/></text-styles>"
+            "<para-styles><para-style align=\"center\"/></para-styles>"
+            "<body><p><t>a<u c=\"9\"/><u c=\"d800\"/>b<![CDATA[<c>]]></t><br/></p>"
+            "<table rows=\"1\" cols=\"2\"><column width=\"10\"/><column width=\"20\"/>"
+            "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>"
+            "</body></sovarel-document>";
         Document doc;
         DocumentReader reader;
         QVERIFY2(reader.read(bytes, doc), qPrintable(reader.errorString()));
@@ -297,7 +302,8 @@ private Q_SLOTS:
         QVERIFY(doc.styles.lists.empty());
         const Paragraph& p = doc.body[0].paragraph();
         QCOMPARE(p.listNo, -1);
-        QCOMPARE(std::get<TextItem>(p.items[0]).text, QStringLiteral("a\t") + QChar(0xD800) + QStringLiteral("b<c>"));
+        QCOMPARE(std::get<TextItem>(p.items[0]).text,
+                 QStringLiteral("a\t") + QChar(0xD800) + QStringLiteral("b<c>"));
         QVERIFY(std::holds_alternative<LineBreakItem>(p.items[1]));
         const Table& t = doc.body[1].table();
         QCOMPARE(t.at(0, 0).colSpan, 2);
@@ -307,11 +313,27 @@ private Q_SLOTS:
         QCOMPARE(t.cellPaddingPt, 2.0);
     }
 
+    void acceptsByteOrderMarksAndUtf16()
+    {
+        const QByteArray utf8 = wrap("<p><t>ёжик</t></p>");
+        const QByteArray noDeclaration = utf8.mid(utf8.indexOf('\n') + 1);
+        const QString text = QString::fromUtf8(noDeclaration);
+        QByteArray utf16 = "\xFF\xFE";
+        utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF" + utf8), utf16}) {
+            Document doc;
+            DocumentReader reader;
+            QVERIFY2(reader.read(bytes, doc), qPrintable(reader.errorString()));
+            QCOMPARE(std::get<TextItem>(doc.body[0].paragraph().items[0]).text, QStringLiteral("ёжик"));
+        }
+    }
+
     void newerMinorVersionSkipsWhatItDoesNotKnow()
     {
         const QByteArray bytes =
             "<sovarel-document version=\"1.7\" future=\"x\">"
-            "<text-styles><text-style name=\"n\" glow=\"1\" script=\"hyperscript\"/><shadow-style/></text-styles>"
+            "<text-styles><text-style name=\"n\" glow=\"1\" "
+            "script=\"hyperscript\"/><shadow-style/></text-styles>"
             "<para-styles><para-style align=\"distributed\"/></para-styles>"
             "<themes><theme><deep><deeper/></deep></theme></themes>"
             "<body><p style=\"0\" indent-level=\"3\"><t style=\"0\" lang=\"ru\">текст<ruby>x</ruby></t>"
@@ -341,15 +363,19 @@ private Q_SLOTS:
             QTest::addRow("truncated at %d%%", percent)
                 << valid.left(valid.size() * percent / 100) << QStringLiteral("Документ повреждён: ");
         }
-        QTest::newRow("truncated before the last byte") << valid.chopped(2) << QStringLiteral("документ обрывается");
+        QTest::newRow("truncated before the last byte")
+            << valid.chopped(2) << QStringLiteral("документ обрывается");
 
         QTest::newRow("empty") << QByteArray() << QStringLiteral("файл пуст");
         QTest::newRow("blanks only") << QByteArray(" \r\n\t") << QStringLiteral("файл пуст");
-        QTest::newRow("not xml") << QByteArray("-8 1 3\n\x01\x02\x03 binary", 20) << QStringLiteral("разметка XML");
-        QTest::newRow("other root") << QByteArray("<html><body/></html>") << QStringLiteral("корневой элемент «html»");
+        QTest::newRow("not xml") << QByteArray("-8 1 3\n\x01\x02\x03 binary", 20)
+                                 << QStringLiteral("разметка XML");
+        QTest::newRow("other root") << QByteArray("<html><body/></html>")
+                                    << QStringLiteral("корневой элемент «html»");
         QTest::newRow("no version") << QByteArray("<sovarel-document><body/></sovarel-document>")
                                     << QStringLiteral("неизвестная версия формата");
-        QTest::newRow("bad version") << wrap("", {}, "1.x") << QStringLiteral("неизвестная версия формата «1.x»");
+        QTest::newRow("bad version") << wrap("", {}, "1.x")
+                                     << QStringLiteral("неизвестная версия формата «1.x»");
         QTest::newRow("newer major version")
             << wrap("<p><t/></p>", {}, "2.0")
             << QStringLiteral("Документ создан более новой версией программы (формат 2.0)");
@@ -364,28 +390,33 @@ private Q_SLOTS:
         QTest::newRow("duplicate body") << wrap("", {}, "1.0").replace("<body></body>", "<body/><body/>")
                                         << QStringLiteral("повторный элемент «body»");
         QTest::newRow("trailing element") << wrap("") + "<x/>" << QStringLiteral("разметка XML");
-        QTest::newRow("unknown element") << wrap("<p><t/><blink/></p>") << QStringLiteral("неизвестный элемент «blink»");
+        QTest::newRow("unknown element")
+            << wrap("<p><t/><blink/></p>") << QStringLiteral("неизвестный элемент «blink»");
         QTest::newRow("unknown attribute") << wrap("<p colour=\"1\"><t/></p>")
                                            << QStringLiteral("неизвестный атрибут «colour» у элемента «p»");
-        QTest::newRow("text outside a run") << wrap("<p>loose<t/></p>") << QStringLiteral("текст вне текстового фрагмента");
+        QTest::newRow("text outside a run")
+            << wrap("<p>loose<t/></p>") << QStringLiteral("текст вне текстового фрагмента");
         QTest::newRow("empty paragraph") << wrap("<p/>") << QStringLiteral("абзац без содержимого");
 
-        QTest::newRow("text style out of range") << wrap("<p><t style=\"2\"/></p>")
-                                                 << QStringLiteral("номер стиля текста 2 вне диапазона (стилей 2)");
-        QTest::newRow("negative text style") << wrap("<p><br style=\"-1\"/></p>")
-                                             << QStringLiteral("номер стиля текста -1 вне диапазона");
-        QTest::newRow("para style out of range") << wrap("<p style=\"1\"><t/></p>")
-                                                 << QStringLiteral("номер стиля абзаца 1 вне диапазона");
-        QTest::newRow("list style out of range") << wrap("<p list=\"0\"><t/></p>")
-                                                 << QStringLiteral("номер стиля списка 0 вне диапазона");
+        QTest::newRow("text style out of range")
+            << wrap("<p><t style=\"2\"/></p>")
+            << QStringLiteral("номер стиля текста 2 вне диапазона (стилей 2)");
+        QTest::newRow("negative text style")
+            << wrap("<p><br style=\"-1\"/></p>") << QStringLiteral("номер стиля текста -1 вне диапазона");
+        QTest::newRow("para style out of range")
+            << wrap("<p style=\"1\"><t/></p>") << QStringLiteral("номер стиля абзаца 1 вне диапазона");
+        QTest::newRow("list style out of range")
+            << wrap("<p list=\"0\"><t/></p>") << QStringLiteral("номер стиля списка 0 вне диапазона");
         QTest::newRow("style index in a nested cell")
-            << wrap("<table rows=\"1\" cols=\"1\"><column width=\"1\"/><row><cell><p><t style=\"9\"/></p></cell>"
+            << wrap("<table rows=\"1\" cols=\"1\"><column width=\"1\"/><row><cell><p><t "
+                    "style=\"9\"/></p></cell>"
                     "</row></table>")
             << QStringLiteral("ячейка (строка 1, столбец 1), блок 1: номер стиля текста 9");
         QTest::newRow("huge style number") << wrap("<p><t style=\"99999999999\"/></p>")
                                            << QStringLiteral("недопустимое число в атрибуте «style»");
 
-        QTest::newRow("bad flag") << wrap("<p><t protected=\"yes\"/></p>") << QStringLiteral("должен быть 0 или 1");
+        QTest::newRow("bad flag") << wrap("<p><t protected=\"yes\"/></p>")
+                                  << QStringLiteral("должен быть 0 или 1");
         QTest::newRow("bad colour") << wrap("", "<list-styles/>").replace("name=\"a\"", "color=\"red\"")
                                     << QStringLiteral("недопустимый цвет в атрибуте «color»");
         QTest::newRow("infinite size") << wrap("").replace("name=\"a\"", "size=\"inf\"")
@@ -396,23 +427,27 @@ private Q_SLOTS:
                                           << QStringLiteral("недопустимый размер шрифта");
         QTest::newRow("bad enum") << wrap("").replace("<para-style/>", "<para-style align=\"middle\"/>")
                                   << QStringLiteral("недопустимое значение атрибута «align»");
-        QTest::newRow("bad character code") << wrap("<p><t><u c=\"110000\"/></t></p>")
-                                            << QStringLiteral("недопустимый код знака");
+        QTest::newRow("bad character code")
+            << wrap("<p><t><u c=\"110000\"/></t></p>") << QStringLiteral("недопустимый код знака");
 
-        const QByteArray tableHead = "<table rows=\"2\" cols=\"2\"><column width=\"1\"/><column width=\"1\"/>";
+        const QByteArray tableHead =
+            "<table rows=\"2\" cols=\"2\"><column width=\"1\"/><column width=\"1\"/>";
         QTest::newRow("span leaves the grid")
             << wrap(tableHead + "<row><cell><p><t/></p></cell><cell col-span=\"2\"><p><t/></p></cell></row>"
                                 "<row><cell><p><t/></p></cell><cell><p><t/></p></cell></row></table>")
             << QStringLiteral("ячейка (строка 1, столбец 2): объединение выходит за пределы таблицы");
         QTest::newRow("spans overlap")
-            << wrap(tableHead + "<row><cell><p><t/></p></cell><cell row-span=\"2\"><p><t/></p></cell></row>"
-                                "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>")
+            << wrap(tableHead +
+                    "<row><cell><p><t/></p></cell><cell row-span=\"2\"><p><t/></p></cell></row>"
+                    "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>")
             << QStringLiteral("ячейка (строка 2, столбец 1): объединение перекрывает другое");
         QTest::newRow("span over a main cell")
-            << wrap(tableHead + "<row><cell row-span=\"2\"><p><t/></p></cell><cell><p><t/></p></cell></row>"
-                                "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>")
-            << QStringLiteral("ячейка (строка 2, столбец 1) входит в объединение, начатое в ячейке (строка 1, "
-                              "столбец 1), но не поглощена им");
+            << wrap(tableHead +
+                    "<row><cell row-span=\"2\"><p><t/></p></cell><cell><p><t/></p></cell></row>"
+                    "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"/></row></table>")
+            << QStringLiteral(
+                   "ячейка (строка 2, столбец 1) входит в объединение, начатое в ячейке (строка 1, "
+                   "столбец 1), но не поглощена им");
         QTest::newRow("covered cell outside any span")
             << wrap(tableHead + "<row><cell><p><t/></p></cell><cell covered=\"1\"/></row>"
                                 "<row><cell><p><t/></p></cell><cell><p><t/></p></cell></row></table>")
@@ -422,8 +457,9 @@ private Q_SLOTS:
                                 "<row><cell><p><t/></p></cell><cell><p><t/></p></cell></row></table>")
             << QStringLiteral("ячейка (строка 1, столбец 2) входит в объединение");
         QTest::newRow("covered cell with content")
-            << wrap(tableHead + "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"><p><t/></p></cell>"
-                                "</row><row><cell><p><t/></p></cell><cell><p><t/></p></cell></row></table>")
+            << wrap(tableHead +
+                    "<row><cell col-span=\"2\"><p><t/></p></cell><cell covered=\"1\"><p><t/></p></cell>"
+                    "</row><row><cell><p><t/></p></cell><cell><p><t/></p></cell></row></table>")
             << QStringLiteral("поглощённая ячейка с содержимым");
         QTest::newRow("zero span")
             << wrap(tableHead + "<row><cell row-span=\"0\"><p><t/></p></cell><cell><p><t/></p></cell></row>"
@@ -437,9 +473,10 @@ private Q_SLOTS:
             << wrap(tableHead + "<row><cell><p><t/></p></cell><cell><p><t/></p></cell></row>"
                                 "<row><cell><p><t/></p></cell><cell><p><t/></p></cell></row><row/></table>")
             << QStringLiteral("в таблице больше 2 строк");
-        QTest::newRow("too few rows") << wrap(tableHead + "<row><cell><p><t/></p></cell><cell><p><t/></p></cell>"
-                                                          "</row></table>")
-                                      << QStringLiteral("в таблице 1 строк вместо 2");
+        QTest::newRow("too few rows")
+            << wrap(tableHead + "<row><cell><p><t/></p></cell><cell><p><t/></p></cell>"
+                                "</row></table>")
+            << QStringLiteral("в таблице 1 строк вместо 2");
         QTest::newRow("too many cells")
             << wrap(tableHead + "<row><cell><p><t/></p></cell><cell><p><t/></p></cell><cell/></row></table>")
             << QStringLiteral("в строке 1 больше 2 ячеек");
@@ -447,15 +484,19 @@ private Q_SLOTS:
             << wrap("<table rows=\"1\" cols=\"2\"><column width=\"1\"/><row><cell><p><t/></p></cell>"
                     "<cell><p><t/></p></cell></row></table>")
             << QStringLiteral("ширины заданы не для всех столбцов");
-        QTest::newRow("no table size") << wrap("<table><row/></table>") << QStringLiteral("у таблицы не указан размер");
-        QTest::newRow("absurd table size") << wrap("<table rows=\"2000000000\" cols=\"2000000000\"/>")
-                                           << QStringLiteral("недопустимый размер таблицы 2000000000 × 2000000000");
-        QTest::newRow("too many cells in one table") << wrap("<table rows=\"10000\" cols=\"64\"/>")
-                                                     << QStringLiteral("недопустимый размер таблицы 10000 × 64");
+        QTest::newRow("no table size")
+            << wrap("<table><row/></table>") << QStringLiteral("у таблицы не указан размер");
+        QTest::newRow("absurd table size")
+            << wrap("<table rows=\"2000000000\" cols=\"2000000000\"/>")
+            << QStringLiteral("недопустимый размер таблицы 2000000000 × 2000000000");
+        QTest::newRow("too many cells in one table")
+            << wrap("<table rows=\"10000\" cols=\"64\"/>")
+            << QStringLiteral("недопустимый размер таблицы 10000 × 64");
         QTest::newRow("no columns") << wrap("<table rows=\"1\" cols=\"0\"/>")
                                     << QStringLiteral("недопустимый размер таблицы 1 × 0");
         QTest::newRow("header rows beyond the table")
-            << wrap("<table rows=\"1\" cols=\"1\" header-rows=\"2\"><column width=\"1\"/><row><cell><p><t/></p>"
+            << wrap("<table rows=\"1\" cols=\"1\" header-rows=\"2\"><column "
+                    "width=\"1\"/><row><cell><p><t/></p>"
                     "</cell></row></table>")
             << QStringLiteral("недопустимое число строк заголовка");
         QTest::newRow("deep nesting") << wrap(nestedTables(DocumentFormat::maxTableDepth + 1))
@@ -477,12 +518,14 @@ private Q_SLOTS:
             << QByteArray("<!DOCTYPE d [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
                           "<sovarel-document version=\"1.0\">&x;</sovarel-document>")
             << QStringLiteral("DTD");
-        QTest::newRow("undeclared entity") << wrap("<p><t>&nbsp;</t></p>") << QStringLiteral("Документ повреждён: ");
+        QTest::newRow("undeclared entity")
+            << wrap("<p><t>&nbsp;</t></p>") << QStringLiteral("Документ повреждён: ");
 
         QByteArray manyParagraphs;
         for (int i = 0; i <= DocumentFormat::maxNodes; ++i)
             manyParagraphs += "<p><t/></p>";
-        QTest::newRow("too many parts") << wrap(manyParagraphs) << QStringLiteral("в документе больше 500000 элементов");
+        QTest::newRow("too many parts")
+            << wrap(manyParagraphs) << QStringLiteral("в документе больше 500000 элементов");
     }
     void refusesHostileInput()
     {
@@ -527,7 +570,8 @@ private Q_SLOTS:
             deep += "</x>";
         Document doc;
         DocumentReader reader;
-        QVERIFY2(reader.read(wrap(deep + "<p><t>ok</t></p>", {}, "1.1"), doc), qPrintable(reader.errorString()));
+        QVERIFY2(reader.read(wrap(deep + "<p><t>ok</t></p>", {}, "1.1"), doc),
+                 qPrintable(reader.errorString()));
         QCOMPARE(doc.body.size(), std::size_t(1));
     }
 
@@ -537,7 +581,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("style index") << 0 << QStringLiteral("номер стиля текста 40 вне диапазона");
         QTest::newRow("cell count") << 1 << QStringLiteral("число ячеек не равно 2 × 2");
-        QTest::newRow("span over a main cell") << 2 << QStringLiteral("(строка 2, столбец 2) входит в объединение");
+        QTest::newRow("span over a main cell")
+            << 2 << QStringLiteral("(строка 2, столбец 2) входит в объединение");
         QTest::newRow("paragraph without items") << 3 << QStringLiteral("абзац без содержимого");
         QTest::newRow("control in a style name") << 4 << QStringLiteral("содержит недопустимые символы");
         QTest::newRow("non-finite length") << 5 << QStringLiteral("недопустимый отступ");
@@ -615,7 +660,8 @@ private Q_SLOTS:
                 continue;
             }
             Document back;
-            QVERIFY2(reader.read(write(doc), back), qPrintable(path + QLatin1Char(' ') + reader.errorString()));
+            QVERIFY2(reader.read(write(doc), back),
+                     qPrintable(path + QLatin1Char(' ') + reader.errorString()));
             QVERIFY2(back == doc, qPrintable(path));
         }
     }

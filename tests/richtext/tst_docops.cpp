@@ -66,7 +66,9 @@ QString dump(const Body& body)
         QStringList items;
         for (const Item& item : b.paragraph().items) {
             if (const auto* t = std::get_if<TextItem>(&item)) {
-                const QString prefix = t->protect ? QStringLiteral("!") : t->href.isEmpty() ? QString() : QStringLiteral("@");
+                const QString prefix = t->protect          ? QStringLiteral("!")
+                                       : t->href.isEmpty() ? QString()
+                                                           : QStringLiteral("@");
                 items.append(prefix + QString::number(t->styleNo) + QLatin1Char(':') + t->text);
             } else if (std::holds_alternative<LineBreakItem>(item)) {
                 items.append(QStringLiteral("<br>"));
@@ -109,30 +111,54 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("ignores letter case")
-            << "0:Предмет: НАЗВАНИЕ_предмета, Название_Предмета." << "название_предмета" << "Химия" << 2
-            << "0:Предмет: Химия, Химия.";
-        QTest::newRow("folds Cyrillic yo") << "0:ЁЖИК и ёжик" << "Ёжик" << "кот" << 2 << "0:кот и кот";
-        QTest::newRow("inside one item only") << "0:назв|1:ание_предмета" << "название_предмета" << "x" << 0
-                                              << "0:назв|1:ание_предмета";
-        QTest::newRow("same formatting forms one run")
-            << "1:назв|1:ание_предмета" << "название_предмета" << "Химия" << 1 << "1:Химия";
-        QTest::newRow("keeps the item's formatting") << "0:Класс: |3:№№ класс" << "№№" << "5А" << 1
-                                                     << "0:Класс: |3:5А класс";
-        QTest::newRow("several in one item") << "0:%% и %% и %%" << "%%" << "7" << 3 << "0:7 и 7 и 7";
-        QTest::newRow("replacement containing the placeholder")
-            << "0:Цель %%" << "%%" << "%% и %%" << 1 << "0:Цель %% и %%";
-        QTest::newRow("replacement grows the match") << "0:xx" << "x" << "xx" << 2 << "0:xxxx";
-        QTest::newRow("empty replacement deletes") << "0:Урок № %%." << "%%" << "" << 1 << "0:Урок № .";
-        QTest::newRow("deleting a whole item removes it")
-            << "0:Тип урока: |2:Тип проводимого урока" << "тип урока: " << "" << 1 << "2:Тип проводимого урока";
-        QTest::newRow("a sole item stays as an empty paragraph") << "0:дд.мм.гггг / 0:x" << "дд.мм.гггг" << "" << 1
-                                                                  << "0: / 0:x";
-        QTest::newRow("deletion does not join into a new match") << "0:%%%%%" << "%%" << "" << 2 << "0:%";
-        QTest::newRow("a protected item emptied stays") << "!0:№№|1:x" << "№№" << "" << 1 << "!0:|1:x";
-        QTest::newRow("links and later paragraphs") << "@4:%% / <br>|0:a%%" << "%%" << "b" << 2 << "@4:b / <br>|0:ab";
-        QTest::newRow("empty text finds nothing") << "0:abc" << "" << "x" << 0 << "0:abc";
-        QTest::newRow("placeholder longer than any item") << "0:ab|0:c" << "abcd" << "x" << 0 << "0:abc";
+        QTest::newRow("ignores letter case") << "0:Предмет: НАЗВАНИЕ_предмета, Название_Предмета."
+                                             << "название_предмета"
+                                             << "Химия" << 2 << "0:Предмет: Химия, Химия.";
+        QTest::newRow("folds Cyrillic yo") << "0:ЁЖИК и ёжик"
+                                           << "Ёжик"
+                                           << "кот" << 2 << "0:кот и кот";
+        QTest::newRow("inside one item only") << "0:назв|1:ание_предмета"
+                                              << "название_предмета"
+                                              << "x" << 0 << "0:назв|1:ание_предмета";
+        QTest::newRow("same formatting forms one run") << "1:назв|1:ание_предмета"
+                                                       << "название_предмета"
+                                                       << "Химия" << 1 << "1:Химия";
+        QTest::newRow("keeps the item's formatting") << "0:Класс: |3:№№ класс"
+                                                     << "№№"
+                                                     << "5А" << 1 << "0:Класс: |3:5А класс";
+        QTest::newRow("several in one item") << "0:%% и %% и %%"
+                                             << "%%"
+                                             << "7" << 3 << "0:7 и 7 и 7";
+        QTest::newRow("replacement containing the placeholder") << "0:Цель %%"
+                                                                << "%%"
+                                                                << "%% и %%" << 1 << "0:Цель %% и %%";
+        QTest::newRow("replacement grows the match") << "0:xx"
+                                                     << "x"
+                                                     << "xx" << 2 << "0:xxxx";
+        QTest::newRow("empty replacement deletes") << "0:Урок № %%."
+                                                   << "%%"
+                                                   << "" << 1 << "0:Урок № .";
+        QTest::newRow("deleting a whole item removes it") << "0:Тип урока: |2:Тип проводимого урока"
+                                                          << "тип урока: "
+                                                          << "" << 1 << "2:Тип проводимого урока";
+        QTest::newRow("a sole item stays as an empty paragraph") << "0:дд.мм.гггг / 0:x"
+                                                                 << "дд.мм.гггг"
+                                                                 << "" << 1 << "0: / 0:x";
+        QTest::newRow("deletion does not join into a new match") << "0:%%%%%"
+                                                                 << "%%"
+                                                                 << "" << 2 << "0:%";
+        QTest::newRow("a protected item emptied stays") << "!0:№№|1:x"
+                                                        << "№№"
+                                                        << "" << 1 << "!0:|1:x";
+        QTest::newRow("links and later paragraphs") << "@4:%% / <br>|0:a%%"
+                                                    << "%%"
+                                                    << "b" << 2 << "@4:b / <br>|0:ab";
+        QTest::newRow("empty text finds nothing") << "0:abc"
+                                                  << ""
+                                                  << "x" << 0 << "0:abc";
+        QTest::newRow("placeholder longer than any item") << "0:ab|0:c"
+                                                          << "abcd"
+                                                          << "x" << 0 << "0:abc";
     }
     void replaceAll()
     {
@@ -150,7 +176,8 @@ private Q_SLOTS:
     {
         Body body = parseBody(QStringLiteral("0:before %%"));
         Table inner = tableOf(1, 3, {QStringLiteral("0:%%a"), QStringLiteral("0:%%b")});
-        Table outer = tableOf(2, 2, {QStringLiteral("0:%%1"), QStringLiteral("0:%%2"), QStringLiteral("0:x")});
+        Table outer =
+            tableOf(2, 2, {QStringLiteral("0:%%1"), QStringLiteral("0:%%2"), QStringLiteral("0:x")});
         outer.at(1, 1).body.push_back(Block(inner));
         outer.at(0, 1).body = {}; // covered: must be skipped
         body.push_back(Block(outer));
@@ -178,8 +205,9 @@ private Q_SLOTS:
 
         // Replacing in the cells keeps the table's structure.
         QCOMPARE(rt::replaceAll(body, QStringLiteral("%%"), QStringLiteral("Ж")), 6);
-        QCOMPARE(dump(body), QStringLiteral("0:before Ж / T{0,0=0:Ж1;1,0=0:Ж2;1,1=0:x / T{0,0=0:Жa;0,2=0:Жb;};} / "
-                                            "0:after Ж"));
+        QCOMPARE(dump(body),
+                 QStringLiteral("0:before Ж / T{0,0=0:Ж1;1,0=0:Ж2;1,1=0:x / T{0,0=0:Жa;0,2=0:Жb;};} / "
+                                "0:after Ж"));
     }
 
     void findStartsAtTheGivenPosition()
@@ -195,13 +223,16 @@ private Q_SLOTS:
         // A position past the end finds nothing; a path into a table that is
         // not there moves on to the next block, never back.
         QVERIFY(!findText(body, QStringLiteral("ab"), TextPosition{{}, 9, 9, 9}));
-        const auto afterBadPath = findText(body, QStringLiteral("ab"), TextPosition{{CellStep{0, 5, 5}}, 0, 0, 0});
+        const auto afterBadPath =
+            findText(body, QStringLiteral("ab"), TextPosition{{CellStep{0, 5, 5}}, 0, 0, 0});
         QVERIFY(afterBadPath);
         QCOMPARE(afterBadPath->start, (TextPosition{{}, 1, 0, 0}));
         Body withTable = body;
         withTable.insert(withTable.begin(), Block(Table::make(1, 1)));
-        std::get<TextItem>(withTable[0].table().at(0, 0).body[0].paragraph().items[0]).text = QStringLiteral("ab");
-        const auto afterBadCell = findText(withTable, QStringLiteral("ab"), TextPosition{{CellStep{0, 5, 5}}, 0, 0, 0});
+        std::get<TextItem>(withTable[0].table().at(0, 0).body[0].paragraph().items[0]).text =
+            QStringLiteral("ab");
+        const auto afterBadCell =
+            findText(withTable, QStringLiteral("ab"), TextPosition{{CellStep{0, 5, 5}}, 0, 0, 0});
         QVERIFY(afterBadCell);
         QCOMPARE(afterBadCell->start, (TextPosition{{}, 1, 0, 0}));
     }
@@ -210,13 +241,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("between texts") << "0:a / 0: / 1: / 0:b / 0:" << "0:a / 0:b";
-        QTest::newRow("all blank keeps one") << "0: / 1: / 2:" << "0:";
-        QTest::newRow("a single blank stays") << "0:" << "0:";
-        QTest::newRow("empty first item followed by text") << "0:|1:текст / 0:" << "1:текст";
-        QTest::newRow("empty item that does not start the paragraph") << "0:a|1: / 0:|0:" << "0:a|1: / 0:";
-        QTest::newRow("line break and picture paragraphs stay") << "0: / <br> / <pic> / 0:" << "<br> / <pic>";
-        QTest::newRow("protected blank goes too") << "!0: / 0:x" << "0:x";
+        QTest::newRow("between texts") << "0:a / 0: / 1: / 0:b / 0:"
+                                       << "0:a / 0:b";
+        QTest::newRow("all blank keeps one") << "0: / 1: / 2:"
+                                             << "0:";
+        QTest::newRow("a single blank stays") << "0:"
+                                              << "0:";
+        QTest::newRow("empty first item followed by text") << "0:|1:текст / 0:"
+                                                           << "1:текст";
+        QTest::newRow("empty item that does not start the paragraph") << "0:a|1: / 0:|0:"
+                                                                      << "0:a|1: / 0:";
+        QTest::newRow("line break and picture paragraphs stay") << "0: / <br> / <pic> / 0:"
+                                                                << "<br> / <pic>";
+        QTest::newRow("protected blank goes too") << "!0: / 0:x"
+                                                  << "0:x";
     }
     void removeBlankParagraphs()
     {
@@ -231,8 +269,8 @@ private Q_SLOTS:
     {
         Body body = parseBody(QStringLiteral("0:"));
         Table inner = tableOf(1, 3, {QStringLiteral("0: / 0:в / 0:"), QStringLiteral("0:")});
-        Table t = tableOf(2, 2, {QStringLiteral("0: / 0:a / 0: / 0:b"), QStringLiteral("0:"),
-                                 QStringLiteral("0: / 0:")});
+        Table t = tableOf(
+            2, 2, {QStringLiteral("0: / 0:a / 0: / 0:b"), QStringLiteral("0:"), QStringLiteral("0: / 0:")});
         t.at(1, 1).body.push_back(Block(inner));
         t.at(1, 1).body.push_back(parseBody(QStringLiteral("0:")).front());
         body.push_back(Block(t));
@@ -278,7 +316,8 @@ private Q_SLOTS:
         list.kind = ListKind::Bullet;
         source.styles.lists = {list};
 
-        Table t = tableOf(2, 2, {QStringLiteral("2:1 / 0:этап"), QStringLiteral("3:2|1:x"), QStringLiteral("<br>")});
+        Table t = tableOf(
+            2, 2, {QStringLiteral("2:1 / 0:этап"), QStringLiteral("3:2|1:x"), QStringLiteral("<br>")});
         t.at(0, 0).body[0].paragraph().paraNo = 0;
         t.at(1, 0).body[0].paragraph().paraNo = 1;
         source.body.push_back(Block(t));
@@ -339,10 +378,11 @@ private Q_SLOTS:
     void composesTitleAndTable()
     {
         Document title;
-        title.body = parseBody(QStringLiteral("1:Тема: |2:Вместо этого текста будет отображена тема вашего урока / "
-                                              "0:Тип урока: |2:Тип проводимого урока / "
-                                              "0:Образовательная_Цель 1 / 0:Образовательная_Цель 2 / 0: / "
-                                              "0:Образовательная_Цель 3"));
+        title.body =
+            parseBody(QStringLiteral("1:Тема: |2:Вместо этого текста будет отображена тема вашего урока / "
+                                     "0:Тип урока: |2:Тип проводимого урока / "
+                                     "0:Образовательная_Цель 1 / 0:Образовательная_Цель 2 / 0: / "
+                                     "0:Образовательная_Цель 3"));
         Table layout = tableOf(1, 3, {QStringLiteral("0:%% / 0:"), QStringLiteral("0:№№")});
         title.body.push_back(Block(layout));
         const std::pair<const char*, const char*> steps[] = {
@@ -363,7 +403,8 @@ private Q_SLOTS:
         rt::appendDocument(title, table, true);
         QVERIFY(title.body[3].isTable());
         QVERIFY(title.body[3].table().pageBreakBefore);
-        QCOMPARE(title.body[3].table().at(3, 0).body, table.body[0].table().at(3, 0).body); // same styles here
+        QCOMPARE(title.body[3].table().at(3, 0).body,
+                 table.body[0].table().at(3, 0).body); // same styles here
 
         // The composed document is a valid document of the file format.
         DocumentWriter writer;
