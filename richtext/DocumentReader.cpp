@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
 #include <initializer_list>
 
 namespace rt {
@@ -14,6 +15,7 @@ namespace rt {
 namespace {
 
 using F = DocumentFormat;
+using namespace Qt::StringLiterals;
 using Names = std::initializer_list<QLatin1StringView>;
 
 // Base64 text of the largest picture allowed, rounded up.
@@ -27,6 +29,14 @@ const QXmlStreamAttribute* findAttr(const QXmlStreamAttributes& attrs, QLatin1St
             return &a;
     }
     return nullptr;
+}
+
+// A name or value from the input as shown in a message: never a whole
+// oversized attribute.
+QString shown(QStringView text)
+{
+    constexpr qsizetype kMax = 40;
+    return text.size() <= kMax ? text.toString() : text.left(kMax).toString() + QChar(0x2026);
 }
 
 // A recursive-descent parser over QXmlStreamReader. It checks the syntax of
@@ -48,10 +58,15 @@ private:
     bool fail(const QString& what);
     bool xmlFail();
     bool unknownElement();
+    template <typename OnChild> bool forEachChild(const OnChild& onChild);
     bool expectEmpty();
+    template <typename T, typename Container> bool addNode(Container& out, bool (Parser::*parse)(T&));
     bool checkAttributes(const QXmlStreamAttributes& attrs, Names known);
     bool countNode();
 
+    template <typename T, typename Decode>
+    bool typedAttr(const QXmlStreamAttributes& a, QLatin1StringView name, const Decode& decode, T& out,
+                   const QString& message);
     bool intAttr(const QXmlStreamAttributes& a, QLatin1StringView name, int& out);
     bool numberAttr(const QXmlStreamAttributes& a, QLatin1StringView name, double& out);
     bool flagAttr(const QXmlStreamAttributes& a, QLatin1StringView name, bool& out);
@@ -63,12 +78,16 @@ private:
     bool enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ParseFn parse, Enum& out);
 
     bool parseRoot(Document& doc);
-    bool parseTextStyles(std::vector<TextStyle>& out);
-    bool parseParaStyles(std::vector<ParaStyle>& out);
-    bool parseListStyles(std::vector<ListStyle>& out);
+    bool parseStyles(StyleTables& styles, QStringView group);
+    template <typename Style, typename ReadOne>
+    bool parseStyleTable(std::vector<Style>& out, QLatin1StringView element, const QString& kind,
+                         const ReadOne& readOne);
     bool parseBody(Body& body);
     bool parseParagraph(Paragraph& p);
+    template <typename OnText, typename OnChild>
+    bool readContent(const OnText& onText, const OnChild& onChild);
     bool parseText(TextItem& t);
+    bool parseLineBreak(LineBreakItem& br);
     bool parsePicture(PictureItem& pic);
     bool parseTable(Table& t);
     bool parseRow(Table& t, int row);
@@ -121,7 +140,7 @@ Parser::Next Parser::next()
             fail(QStringLiteral("описания типа документа (DTD) не допускаются"));
             return Next::Fail;
         case QXmlStreamReader::EntityReference:
-            fail(QStringLiteral("неизвестная сущность «%1»").arg(m_xml.name()));
+            fail(QStringLiteral("неизвестная сущность «%1»").arg(shown(m_xml.name())));
             return Next::Fail;
         case QXmlStreamReader::Invalid:
             xmlFail();
@@ -136,27 +155,39 @@ Parser::Next Parser::next()
 bool Parser::unknownElement()
 {
     if (!m_newerMinor)
-        return fail(QStringLiteral("неизвестный элемент «%1»").arg(m_xml.qualifiedName()));
+        return fail(QStringLiteral("неизвестный элемент «%1»").arg(shown(m_xml.qualifiedName())));
     m_xml.skipCurrentElement();
     if (m_xml.hasError())
         return xmlFail();
     return true;
 }
 
-bool Parser::expectEmpty()
+// Calls `onChild` with the name of each child element of the current
+// element, which it must read to its end; stops at the current element's end.
+template <typename OnChild> bool Parser::forEachChild(const OnChild& onChild)
 {
     for (;;) {
-        switch (next()) {
-        case Next::End:
-            return true;
-        case Next::Fail:
+        const Next n = next();
+        if (n != Next::Child)
+            return n == Next::End;
+        if (!onChild(m_xml.qualifiedName()))
             return false;
-        case Next::Child:
-            if (!unknownElement())
-                return false;
-            break;
-        }
     }
+}
+
+bool Parser::expectEmpty()
+{
+    return forEachChild([this](QStringView) { return unknownElement(); });
+}
+
+// Counts a part of the document, reads it with `parse` and appends it.
+template <typename T, typename Container> bool Parser::addNode(Container& out, bool (Parser::*parse)(T&))
+{
+    T node;
+    if (!countNode() || !(this->*parse)(node))
+        return false;
+    out.push_back(std::move(node));
+    return true;
 }
 
 bool Parser::checkAttributes(const QXmlStreamAttributes& attrs, Names known)
@@ -173,8 +204,8 @@ bool Parser::checkAttributes(const QXmlStreamAttributes& attrs, Names known)
             }
         }
         if (!found) {
-            return fail(
-                QStringLiteral("неизвестный атрибут «%1» у элемента «%2»").arg(name, m_xml.qualifiedName()));
+            return fail(QStringLiteral("неизвестный атрибут «%1» у элемента «%2»")
+                            .arg(shown(name), shown(m_xml.qualifiedName())));
         }
     }
     return true;
@@ -187,69 +218,56 @@ bool Parser::countNode()
     return true;
 }
 
-bool Parser::intAttr(const QXmlStreamAttributes& a, QLatin1StringView name, int& out)
+// Reads attribute `name` through `decode` (text to std::optional<T>); an
+// absent attribute leaves `out` as it is, a malformed one fails with
+// `message` (its %1 is the attribute's name).
+template <typename T, typename Decode>
+bool Parser::typedAttr(const QXmlStreamAttributes& a, QLatin1StringView name, const Decode& decode, T& out,
+                       const QString& message)
 {
     const QXmlStreamAttribute* attr = findAttr(a, name);
     if (!attr)
         return true;
-    const auto v = F::integerFromString(attr->value());
+    const std::optional<T> v = decode(attr->value());
     if (!v)
-        return fail(QStringLiteral("недопустимое число в атрибуте «%1»").arg(name));
+        return fail(message.arg(name));
     out = *v;
     return true;
+}
+
+bool Parser::intAttr(const QXmlStreamAttributes& a, QLatin1StringView name, int& out)
+{
+    return typedAttr(a, name, &F::integerFromString, out,
+                     QStringLiteral("недопустимое число в атрибуте «%1»"));
 }
 
 bool Parser::numberAttr(const QXmlStreamAttributes& a, QLatin1StringView name, double& out)
 {
-    const QXmlStreamAttribute* attr = findAttr(a, name);
-    if (!attr)
-        return true;
-    const auto v = F::numberFromString(attr->value());
-    if (!v)
-        return fail(QStringLiteral("недопустимое число в атрибуте «%1»").arg(name));
-    out = *v;
-    return true;
+    return typedAttr(a, name, &F::numberFromString, out,
+                     QStringLiteral("недопустимое число в атрибуте «%1»"));
 }
 
 bool Parser::flagAttr(const QXmlStreamAttributes& a, QLatin1StringView name, bool& out)
 {
-    const QXmlStreamAttribute* attr = findAttr(a, name);
-    if (!attr)
-        return true;
-    const QStringView v = attr->value();
-    if (v == u"1")
-        out = true;
-    else if (v == u"0")
-        out = false;
-    else
-        return fail(QStringLiteral("атрибут «%1» должен быть 0 или 1").arg(name));
-    return true;
+    const auto decode = [](QStringView v) -> std::optional<bool> {
+        if (v == u"1" || v == u"0")
+            return v == u"1";
+        return std::nullopt;
+    };
+    return typedAttr(a, name, decode, out, QStringLiteral("атрибут «%1» должен быть 0 или 1"));
 }
 
 bool Parser::colorAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QColor& out)
 {
-    const QXmlStreamAttribute* attr = findAttr(a, name);
-    if (!attr)
-        return true;
-    const auto v = F::colorFromString(attr->value());
-    if (!v)
-        return fail(QStringLiteral("недопустимый цвет в атрибуте «%1»").arg(name));
-    out = *v;
-    return true;
+    return typedAttr(a, name, &F::colorFromString, out, QStringLiteral("недопустимый цвет в атрибуте «%1»"));
 }
 
 bool Parser::borderAttr(const QXmlStreamAttributes& a, QLatin1StringView name, BorderSide& out, bool* present)
 {
-    const QXmlStreamAttribute* attr = findAttr(a, name);
-    if (!attr)
-        return true;
-    const auto v = F::borderFromString(attr->value());
-    if (!v)
-        return fail(QStringLiteral("недопустимая рамка в атрибуте «%1»").arg(name));
-    out = *v;
-    if (present)
+    if (present && findAttr(a, name))
         *present = true;
-    return true;
+    return typedAttr(a, name, &F::borderFromString, out,
+                     QStringLiteral("недопустимая рамка в атрибуте «%1»"));
 }
 
 void Parser::stringAttr(const QXmlStreamAttributes& a, QLatin1StringView name, QString& out)
@@ -261,17 +279,12 @@ void Parser::stringAttr(const QXmlStreamAttributes& a, QLatin1StringView name, Q
 template <typename Enum, typename ParseFn>
 bool Parser::enumAttr(const QXmlStreamAttributes& a, QLatin1StringView name, ParseFn parse, Enum& out)
 {
-    const QXmlStreamAttribute* attr = findAttr(a, name);
-    if (!attr)
-        return true;
-    if (const std::optional<Enum> v = parse(attr->value())) {
-        out = *v;
-        return true;
-    }
     // A newer minor version may add values; they fall back to the default.
-    if (m_newerMinor)
-        return true;
-    return fail(QStringLiteral("недопустимое значение атрибута «%1»").arg(name));
+    const auto decode = [&](QStringView v) -> std::optional<Enum> {
+        const std::optional<Enum> e = parse(v);
+        return (e || !m_newerMinor) ? e : std::optional<Enum>(out);
+    };
+    return typedAttr(a, name, decode, out, QStringLiteral("недопустимое значение атрибута «%1»"));
 }
 
 bool Parser::parse(Document& out)
@@ -321,55 +334,44 @@ bool Parser::parse(Document& out)
 bool Parser::parseRoot(Document& doc)
 {
     if (m_xml.qualifiedName() != F::rootElement)
-        return fail(
-            QStringLiteral("это не документ редактора (корневой элемент «%1»)").arg(m_xml.qualifiedName()));
+        return fail(QStringLiteral("это не документ редактора (корневой элемент «%1»)")
+                        .arg(shown(m_xml.qualifiedName())));
     const QXmlStreamAttributes attrs = m_xml.attributes();
-    const QStringView version = attrs.value(QLatin1StringView("version"));
+    const QStringView version = attrs.value("version"_L1);
     const qsizetype dot = version.indexOf(u'.');
     const auto major = dot > 0 ? F::integerFromString(version.left(dot)) : std::nullopt;
     const auto minor = dot > 0 ? F::integerFromString(version.mid(dot + 1)) : std::nullopt;
     if (!major || !minor || *major < 1 || *minor < 0)
-        return fail(QStringLiteral("неизвестная версия формата «%1»").arg(version));
+        return fail(QStringLiteral("неизвестная версия формата «%1»").arg(shown(version)));
     if (*major > F::majorVersion) {
         m_versionRefused = true;
         m_error = QStringLiteral("Документ создан более новой версией программы (формат %1) и не может быть "
                                  "открыт. Обновите программу.")
-                      .arg(version);
+                      .arg(shown(version));
         return false;
     }
     m_newerMinor = *major == F::majorVersion && *minor > F::minorVersion;
-    if (!checkAttributes(attrs, {QLatin1StringView("version")}))
+    if (!checkAttributes(attrs, {"version"_L1}))
         return false;
 
     doc.styles = StyleTables{};
     bool seenText = false, seenPara = false, seenLists = false, seenBody = false;
-    for (;;) {
-        const Next n = next();
-        if (n == Next::Fail)
-            return false;
-        if (n == Next::End)
-            break;
-        const QStringView name = m_xml.qualifiedName();
+    const bool ok = forEachChild([&](QStringView name) {
         bool* seen = name == u"text-styles"   ? &seenText
                      : name == u"para-styles" ? &seenPara
                      : name == u"list-styles" ? &seenLists
                      : name == u"body"        ? &seenBody
                                               : nullptr;
-        if (!seen) {
-            if (!unknownElement())
-                return false;
-            continue;
-        }
+        if (!seen)
+            return unknownElement();
         if (*seen)
             return fail(QStringLiteral("повторный элемент «%1»").arg(name));
         *seen = true;
-        const bool ok = seen == &seenText    ? parseTextStyles(doc.styles.text)
-                        : seen == &seenPara  ? parseParaStyles(doc.styles.para)
-                        : seen == &seenLists ? parseListStyles(doc.styles.lists)
-                                             : checkAttributes(m_xml.attributes(), {}) && parseBody(doc.body);
-        if (!ok)
-            return false;
-    }
+        return seen == &seenBody ? checkAttributes(m_xml.attributes(), {}) && parseBody(doc.body)
+                                 : parseStyles(doc.styles, name);
+    });
+    if (!ok)
+        return false;
     if (!seenText || !seenPara || !seenBody) {
         const QString missing = !seenText   ? QStringLiteral("text-styles")
                                 : !seenPara ? QStringLiteral("para-styles")
@@ -379,200 +381,159 @@ bool Parser::parseRoot(Document& doc)
     return true;
 }
 
-bool Parser::parseTextStyles(std::vector<TextStyle>& out)
+// The loop shared by the three style tables: `readOne` fills one style from
+// its element's attributes, starting from the format's defaults.
+template <typename Style, typename ReadOne>
+bool Parser::parseStyleTable(std::vector<Style>& out, QLatin1StringView element, const QString& kind,
+                             const ReadOne& readOne)
 {
     if (!checkAttributes(m_xml.attributes(), {}))
         return false;
-    for (;;) {
-        const Next n = next();
-        if (n != Next::Child)
-            return n == Next::End;
-        if (m_xml.qualifiedName() != u"text-style") {
-            if (!unknownElement())
-                return false;
-            continue;
-        }
+    return forEachChild([&](QStringView name) {
+        if (name != element)
+            return unknownElement();
         if (!countNode())
             return false;
         if (out.size() >= std::size_t(F::maxStylesPerTable))
-            return fail(QStringLiteral("стилей текста больше %1").arg(F::maxStylesPerTable));
-        const QXmlStreamAttributes a = m_xml.attributes();
-        // The defaults of the format, fixed whatever the model's defaults become.
-        TextStyle s;
-        s.name.clear();
-        s.family = QStringLiteral("Arial");
-        s.sizePt = 10;
-        s.color = QColor(Qt::black);
-        s.background = QColor();
-        s.script = ScriptPosition::Normal;
-        s.charset = 1;
-        stringAttr(a, QLatin1StringView("name"), s.name);
-        stringAttr(a, QLatin1StringView("family"), s.family);
-        if (!checkAttributes(
-                a, {QLatin1StringView("name"), QLatin1StringView("family"), QLatin1StringView("size"),
-                    QLatin1StringView("bold"), QLatin1StringView("italic"), QLatin1StringView("underline"),
-                    QLatin1StringView("strike"), QLatin1StringView("color"), QLatin1StringView("background"),
-                    QLatin1StringView("script"), QLatin1StringView("charset")}) ||
-            !numberAttr(a, QLatin1StringView("size"), s.sizePt) ||
-            !flagAttr(a, QLatin1StringView("bold"), s.bold) ||
-            !flagAttr(a, QLatin1StringView("italic"), s.italic) ||
-            !flagAttr(a, QLatin1StringView("underline"), s.underline) ||
-            !flagAttr(a, QLatin1StringView("strike"), s.strikeOut) ||
-            !colorAttr(a, QLatin1StringView("color"), s.color) ||
-            !colorAttr(a, QLatin1StringView("background"), s.background) ||
-            !enumAttr(a, QLatin1StringView("script"), &F::scriptFromName, s.script) ||
-            !intAttr(a, QLatin1StringView("charset"), s.charset) || !expectEmpty())
+            return fail(QStringLiteral("стилей %1 больше %2").arg(kind).arg(F::maxStylesPerTable));
+        Style s;
+        if (!readOne(m_xml.attributes(), s) || !expectEmpty())
             return false;
         out.push_back(std::move(s));
-    }
+        return true;
+    });
 }
 
-bool Parser::parseParaStyles(std::vector<ParaStyle>& out)
+// The defaults below are the format's, fixed whatever the model's become.
+bool Parser::parseStyles(StyleTables& styles, QStringView group)
 {
-    if (!checkAttributes(m_xml.attributes(), {}))
-        return false;
-    for (;;) {
-        const Next n = next();
-        if (n != Next::Child)
-            return n == Next::End;
-        if (m_xml.qualifiedName() != u"para-style") {
-            if (!unknownElement())
-                return false;
-            continue;
-        }
-        if (!countNode())
-            return false;
-        if (out.size() >= std::size_t(F::maxStylesPerTable))
-            return fail(QStringLiteral("стилей абзаца больше %1").arg(F::maxStylesPerTable));
-        const QXmlStreamAttributes a = m_xml.attributes();
-        ParaStyle s;
-        s.name.clear();
-        s.align = HAlign::Left;
-        s.leftIndentPt = s.rightIndentPt = s.firstIndentPt = s.spaceBeforePt = s.spaceAfterPt = 0;
-        s.lineSpacingPercent = 100;
-        stringAttr(a, QLatin1StringView("name"), s.name);
-        if (!checkAttributes(a, {QLatin1StringView("name"), QLatin1StringView("align"),
-                                 QLatin1StringView("left-indent"), QLatin1StringView("right-indent"),
-                                 QLatin1StringView("first-indent"), QLatin1StringView("space-before"),
-                                 QLatin1StringView("space-after"), QLatin1StringView("line-spacing")}) ||
-            !enumAttr(a, QLatin1StringView("align"), &F::alignFromName, s.align) ||
-            !numberAttr(a, QLatin1StringView("left-indent"), s.leftIndentPt) ||
-            !numberAttr(a, QLatin1StringView("right-indent"), s.rightIndentPt) ||
-            !numberAttr(a, QLatin1StringView("first-indent"), s.firstIndentPt) ||
-            !numberAttr(a, QLatin1StringView("space-before"), s.spaceBeforePt) ||
-            !numberAttr(a, QLatin1StringView("space-after"), s.spaceAfterPt) ||
-            !intAttr(a, QLatin1StringView("line-spacing"), s.lineSpacingPercent) || !expectEmpty())
-            return false;
-        out.push_back(std::move(s));
+    if (group == u"text-styles") {
+        return parseStyleTable(
+            styles.text, "text-style"_L1, QStringLiteral("текста"),
+            [this](const QXmlStreamAttributes& a, TextStyle& s) {
+                s.name.clear();
+                s.family = QStringLiteral("Arial");
+                s.sizePt = 10;
+                s.bold = s.italic = s.underline = s.strikeOut = false;
+                s.color = QColor(Qt::black);
+                s.background = QColor();
+                s.script = ScriptPosition::Normal;
+                s.charset = 1;
+                stringAttr(a, "name"_L1, s.name);
+                stringAttr(a, "family"_L1, s.family);
+                return checkAttributes(a, {"name"_L1, "family"_L1, "size"_L1, "bold"_L1, "italic"_L1,
+                                           "underline"_L1, "strike"_L1, "color"_L1, "background"_L1,
+                                           "script"_L1, "charset"_L1}) &&
+                       numberAttr(a, "size"_L1, s.sizePt) && flagAttr(a, "bold"_L1, s.bold) &&
+                       flagAttr(a, "italic"_L1, s.italic) && flagAttr(a, "underline"_L1, s.underline) &&
+                       flagAttr(a, "strike"_L1, s.strikeOut) && colorAttr(a, "color"_L1, s.color) &&
+                       colorAttr(a, "background"_L1, s.background) &&
+                       enumAttr(a, "script"_L1, &F::scriptFromName, s.script) &&
+                       intAttr(a, "charset"_L1, s.charset);
+            });
     }
-}
-
-bool Parser::parseListStyles(std::vector<ListStyle>& out)
-{
-    if (!checkAttributes(m_xml.attributes(), {}))
-        return false;
-    for (;;) {
-        const Next n = next();
-        if (n != Next::Child)
-            return n == Next::End;
-        if (m_xml.qualifiedName() != u"list-style") {
-            if (!unknownElement())
-                return false;
-            continue;
-        }
-        if (!countNode())
-            return false;
-        if (out.size() >= std::size_t(F::maxStylesPerTable))
-            return fail(QStringLiteral("стилей списка больше %1").arg(F::maxStylesPerTable));
-        const QXmlStreamAttributes a = m_xml.attributes();
-        ListStyle s;
-        s.name.clear();
-        s.kind = ListKind::Decimal;
-        s.startFrom = 1;
-        s.indentPt = 18;
-        s.bullet = QStringLiteral("\u2022");
-        s.suffix = QStringLiteral(".");
-        stringAttr(a, QLatin1StringView("name"), s.name);
-        stringAttr(a, QLatin1StringView("bullet"), s.bullet);
-        stringAttr(a, QLatin1StringView("suffix"), s.suffix);
-        if (!checkAttributes(a, {QLatin1StringView("name"), QLatin1StringView("kind"),
-                                 QLatin1StringView("start"), QLatin1StringView("indent"),
-                                 QLatin1StringView("bullet"), QLatin1StringView("suffix")}) ||
-            !enumAttr(a, QLatin1StringView("kind"), &F::listKindFromName, s.kind) ||
-            !intAttr(a, QLatin1StringView("start"), s.startFrom) ||
-            !numberAttr(a, QLatin1StringView("indent"), s.indentPt) || !expectEmpty())
-            return false;
-        out.push_back(std::move(s));
+    if (group == u"para-styles") {
+        return parseStyleTable(styles.para, "para-style"_L1, QStringLiteral("абзаца"),
+                               [this](const QXmlStreamAttributes& a, ParaStyle& s) {
+                                   s.name.clear();
+                                   s.align = HAlign::Left;
+                                   s.leftIndentPt = s.rightIndentPt = s.firstIndentPt = 0;
+                                   s.spaceBeforePt = s.spaceAfterPt = 0;
+                                   s.lineSpacingPercent = 100;
+                                   stringAttr(a, "name"_L1, s.name);
+                                   return checkAttributes(a, {"name"_L1, "align"_L1, "left-indent"_L1,
+                                                              "right-indent"_L1, "first-indent"_L1,
+                                                              "space-before"_L1, "space-after"_L1,
+                                                              "line-spacing"_L1}) &&
+                                          enumAttr(a, "align"_L1, &F::alignFromName, s.align) &&
+                                          numberAttr(a, "left-indent"_L1, s.leftIndentPt) &&
+                                          numberAttr(a, "right-indent"_L1, s.rightIndentPt) &&
+                                          numberAttr(a, "first-indent"_L1, s.firstIndentPt) &&
+                                          numberAttr(a, "space-before"_L1, s.spaceBeforePt) &&
+                                          numberAttr(a, "space-after"_L1, s.spaceAfterPt) &&
+                                          intAttr(a, "line-spacing"_L1, s.lineSpacingPercent);
+                               });
     }
+    return parseStyleTable(styles.lists, "list-style"_L1, QStringLiteral("списка"),
+                           [this](const QXmlStreamAttributes& a, ListStyle& s) {
+                               s.name.clear();
+                               s.kind = ListKind::Decimal;
+                               s.startFrom = 1;
+                               s.indentPt = 18;
+                               s.bullet = QStringLiteral("\u2022");
+                               s.suffix = QStringLiteral(".");
+                               stringAttr(a, "name"_L1, s.name);
+                               stringAttr(a, "bullet"_L1, s.bullet);
+                               stringAttr(a, "suffix"_L1, s.suffix);
+                               return checkAttributes(a, {"name"_L1, "kind"_L1, "start"_L1, "indent"_L1,
+                                                          "bullet"_L1, "suffix"_L1}) &&
+                                      enumAttr(a, "kind"_L1, &F::listKindFromName, s.kind) &&
+                                      intAttr(a, "start"_L1, s.startFrom) &&
+                                      numberAttr(a, "indent"_L1, s.indentPt);
+                           });
 }
 
 bool Parser::parseBody(Body& body)
 {
-    for (;;) {
-        const Next n = next();
-        if (n != Next::Child)
-            return n == Next::End;
-        const QStringView name = m_xml.qualifiedName();
-        if (name == u"p") {
-            if (!countNode())
-                return false;
-            Paragraph p;
-            if (!parseParagraph(p))
-                return false;
-            body.push_back(std::move(p));
-        } else if (name == u"table") {
-            if (!countNode())
-                return false;
-            Table t;
-            if (!parseTable(t))
-                return false;
-            body.push_back(std::move(t));
-        } else if (!unknownElement()) {
-            return false;
-        }
-    }
+    return forEachChild([&](QStringView name) {
+        if (name == u"p")
+            return addNode(body, &Parser::parseParagraph);
+        if (name == u"table")
+            return addNode(body, &Parser::parseTable);
+        return unknownElement();
+    });
 }
 
 bool Parser::parseParagraph(Paragraph& p)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
-    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("list"),
-                             QLatin1StringView("level"), QLatin1StringView("page-break")}) ||
-        !intAttr(a, QLatin1StringView("style"), p.paraNo) ||
-        !intAttr(a, QLatin1StringView("list"), p.listNo) ||
-        !intAttr(a, QLatin1StringView("level"), p.listLevel) ||
-        !flagAttr(a, QLatin1StringView("page-break"), p.pageBreakBefore))
+    if (!checkAttributes(a, {"style"_L1, "list"_L1, "level"_L1, "page-break"_L1}) ||
+        !intAttr(a, "style"_L1, p.paraNo) || !intAttr(a, "list"_L1, p.listNo) ||
+        !intAttr(a, "level"_L1, p.listLevel) || !flagAttr(a, "page-break"_L1, p.pageBreakBefore))
         return false;
+    return forEachChild([&](QStringView name) {
+        if (name == u"t")
+            return addNode(p.items, &Parser::parseText);
+        if (name == u"br")
+            return addNode(p.items, &Parser::parseLineBreak);
+        if (name == u"picture")
+            return addNode(p.items, &Parser::parsePicture);
+        return unknownElement();
+    });
+}
+
+bool Parser::parseLineBreak(LineBreakItem& br)
+{
+    const QXmlStreamAttributes a = m_xml.attributes();
+    return checkAttributes(a, {"style"_L1}) && intAttr(a, "style"_L1, br.styleNo) && expectEmpty();
+}
+
+// Reads the content of <t> or <picture> up to its end: `onText` takes each
+// piece of character data, `onChild` each child element.
+template <typename OnText, typename OnChild>
+bool Parser::readContent(const OnText& onText, const OnChild& onChild)
+{
     for (;;) {
-        const Next n = next();
-        if (n != Next::Child)
-            return n == Next::End;
-        const QStringView name = m_xml.qualifiedName();
-        if (name == u"t") {
-            if (!countNode())
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (!onText(m_xml.text()))
                 return false;
-            TextItem t;
-            if (!parseText(t))
+            break;
+        case QXmlStreamReader::EndElement:
+            return true;
+        case QXmlStreamReader::StartElement:
+            if (!onChild())
                 return false;
-            p.items.emplace_back(std::move(t));
-        } else if (name == u"br") {
-            if (!countNode())
-                return false;
-            LineBreakItem br;
-            const QXmlStreamAttributes ba = m_xml.attributes();
-            if (!checkAttributes(ba, {QLatin1StringView("style")}) ||
-                !intAttr(ba, QLatin1StringView("style"), br.styleNo) || !expectEmpty())
-                return false;
-            p.items.emplace_back(br);
-        } else if (name == u"picture") {
-            if (!countNode())
-                return false;
-            PictureItem pic;
-            if (!parsePicture(pic))
-                return false;
-            p.items.emplace_back(std::move(pic));
-        } else if (!unknownElement()) {
-            return false;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::EntityReference:
+            return fail(QStringLiteral("неизвестная сущность «%1»").arg(shown(m_xml.name())));
+        case QXmlStreamReader::Invalid:
+            return xmlFail();
+        default:
+            return fail(QStringLiteral("нарушена структура документа"));
         }
     }
 }
@@ -580,96 +541,58 @@ bool Parser::parseParagraph(Paragraph& p)
 bool Parser::parseText(TextItem& t)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
-    stringAttr(a, QLatin1StringView("href"), t.href);
-    if (!checkAttributes(
-            a, {QLatin1StringView("style"), QLatin1StringView("href"), QLatin1StringView("protected")}) ||
-        !intAttr(a, QLatin1StringView("style"), t.styleNo) ||
-        !flagAttr(a, QLatin1StringView("protected"), t.protect))
+    stringAttr(a, "href"_L1, t.href);
+    if (!checkAttributes(a, {"style"_L1, "href"_L1, "protected"_L1}) || !intAttr(a, "style"_L1, t.styleNo) ||
+        !flagAttr(a, "protected"_L1, t.protect))
         return false;
-    for (;;) {
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::Characters:
-            t.text += m_xml.text();
-            break;
-        case QXmlStreamReader::EndElement:
-            return true;
-        case QXmlStreamReader::StartElement: {
-            if (m_xml.qualifiedName() != u"u") {
-                if (!unknownElement())
-                    return false;
-                break;
-            }
-            const QXmlStreamAttributes ua = m_xml.attributes();
-            const QStringView code = ua.value(QLatin1StringView("c"));
-            bool ok = code.size() >= 1 && code.size() <= 4;
-            const uint unit = ok ? code.toUInt(&ok, 16) : 0;
-            if (!ok || !checkAttributes(ua, {QLatin1StringView("c")}))
-                return fail(QStringLiteral("недопустимый код знака"));
-            t.text += QChar(char16_t(unit));
-            if (!expectEmpty())
-                return false;
-            break;
-        }
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("неизвестная сущность «%1»").arg(m_xml.name()));
-        case QXmlStreamReader::Invalid:
-            return xmlFail();
-        default:
-            return fail(QStringLiteral("нарушена структура документа"));
-        }
-    }
+    const auto onText = [&](QStringView text) {
+        t.text += text;
+        return true;
+    };
+    // <u c="hex"/> stands for one UTF-16 code unit that XML text cannot hold.
+    const auto onChild = [&] {
+        if (m_xml.qualifiedName() != u"u")
+            return unknownElement();
+        const QXmlStreamAttributes ua = m_xml.attributes();
+        const QStringView code = ua.value("c"_L1);
+        const bool hex = code.size() >= 1 && code.size() <= 4 &&
+                         std::all_of(code.begin(), code.end(), [](QChar c) { return isxdigit(c.unicode()); });
+        if (!hex || !checkAttributes(ua, {"c"_L1}))
+            return fail(QStringLiteral("недопустимый код знака"));
+        t.text += QChar(char16_t(code.toUInt(nullptr, 16)));
+        return expectEmpty();
+    };
+    return readContent(onText, onChild);
 }
 
 bool Parser::parsePicture(PictureItem& pic)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
-    stringAttr(a, QLatin1StringView("format"), pic.format);
-    if (!checkAttributes(a, {QLatin1StringView("style"), QLatin1StringView("format"),
-                             QLatin1StringView("width"), QLatin1StringView("height")}) ||
-        !intAttr(a, QLatin1StringView("style"), pic.styleNo) ||
-        !numberAttr(a, QLatin1StringView("width"), pic.widthPt) ||
-        !numberAttr(a, QLatin1StringView("height"), pic.heightPt))
+    stringAttr(a, "format"_L1, pic.format);
+    if (!checkAttributes(a, {"style"_L1, "format"_L1, "width"_L1, "height"_L1}) ||
+        !intAttr(a, "style"_L1, pic.styleNo) || !numberAttr(a, "width"_L1, pic.widthPt) ||
+        !numberAttr(a, "height"_L1, pic.heightPt))
         return false;
     QByteArray base64;
-    for (;;) {
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::Characters:
-            for (QChar c : m_xml.text()) {
-                if (c.isSpace())
-                    continue;
-                if (c.unicode() > 0x7f || base64.size() >= kMaxBase64Chars)
-                    return fail(
-                        c.unicode() > 0x7f
-                            ? QStringLiteral("рисунок повреждён")
-                            : QStringLiteral("рисунок больше %1 МБ").arg(F::maxPictureBytes / (1024 * 1024)));
-                base64.append(char(c.unicode()));
-            }
-            break;
-        case QXmlStreamReader::EndElement: {
-            auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded)
+    const auto onText = [&](QStringView text) {
+        for (QChar c : text) {
+            if (c.isSpace())
+                continue;
+            if (c.unicode() > 0x7f)
                 return fail(QStringLiteral("рисунок повреждён"));
-            pic.data = std::move(*decoded);
-            return true;
+            if (base64.size() >= kMaxBase64Chars)
+                return fail(QStringLiteral("рисунок больше %1 МБ").arg(F::maxPictureBytes / (1024 * 1024)));
+            base64.append(char(c.unicode()));
         }
-        case QXmlStreamReader::StartElement:
-            if (!unknownElement())
-                return false;
-            break;
-        case QXmlStreamReader::Comment:
-        case QXmlStreamReader::ProcessingInstruction:
-            break;
-        case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("неизвестная сущность «%1»").arg(m_xml.name()));
-        case QXmlStreamReader::Invalid:
-            return xmlFail();
-        default:
-            return fail(QStringLiteral("нарушена структура документа"));
-        }
-    }
+        return true;
+    };
+    if (!readContent(onText, [this] { return unknownElement(); }))
+        return false;
+    auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return fail(QStringLiteral("рисунок повреждён"));
+    pic.data = std::move(*decoded);
+    return true;
 }
 
 bool Parser::parseTable(Table& t)
@@ -677,53 +600,45 @@ bool Parser::parseTable(Table& t)
     if (++m_tableDepth > F::maxTableDepth)
         return fail(QStringLiteral("таблицы вложены глубже %1 уровней").arg(F::maxTableDepth));
     const QXmlStreamAttributes a = m_xml.attributes();
-    if (!a.hasAttribute(QLatin1StringView("rows")) || !a.hasAttribute(QLatin1StringView("cols")))
+    if (!a.hasAttribute("rows"_L1) || !a.hasAttribute("cols"_L1))
         return fail(QStringLiteral("у таблицы не указан размер"));
     t.background = QColor();
-    if (!checkAttributes(a, {QLatin1StringView("rows"), QLatin1StringView("cols"),
-                             QLatin1StringView("header-rows"), QLatin1StringView("padding"),
-                             QLatin1StringView("background"), QLatin1StringView("border"),
-                             QLatin1StringView("cell-border"), QLatin1StringView("page-break")}) ||
-        !intAttr(a, QLatin1StringView("rows"), t.rows) || !intAttr(a, QLatin1StringView("cols"), t.cols) ||
-        !intAttr(a, QLatin1StringView("header-rows"), t.headerRows) ||
-        !numberAttr(a, QLatin1StringView("padding"), t.cellPaddingPt) ||
-        !colorAttr(a, QLatin1StringView("background"), t.background) ||
-        !borderAttr(a, QLatin1StringView("border"), t.outerBorder) ||
-        !borderAttr(a, QLatin1StringView("cell-border"), t.cellBorder) ||
-        !flagAttr(a, QLatin1StringView("page-break"), t.pageBreakBefore))
+    if (!checkAttributes(a, {"rows"_L1, "cols"_L1, "header-rows"_L1, "padding"_L1, "background"_L1,
+                             "border"_L1, "cell-border"_L1, "page-break"_L1}) ||
+        !intAttr(a, "rows"_L1, t.rows) || !intAttr(a, "cols"_L1, t.cols) ||
+        !intAttr(a, "header-rows"_L1, t.headerRows) || !numberAttr(a, "padding"_L1, t.cellPaddingPt) ||
+        !colorAttr(a, "background"_L1, t.background) || !borderAttr(a, "border"_L1, t.outerBorder) ||
+        !borderAttr(a, "cell-border"_L1, t.cellBorder) || !flagAttr(a, "page-break"_L1, t.pageBreakBefore))
         return false;
     if (!F::tableSizeAllowed(t.rows, t.cols))
         return fail(QStringLiteral("недопустимый размер таблицы %1 × %2").arg(t.rows).arg(t.cols));
     t.cells.reserve(std::size_t(t.rows) * std::size_t(t.cols));
     int rowsRead = 0;
-    for (;;) {
-        const Next n = next();
-        if (n == Next::Fail)
-            return false;
-        if (n == Next::End)
-            break;
-        const QStringView name = m_xml.qualifiedName();
+    const bool ok = forEachChild([&](QStringView name) {
         if (name == u"column") {
             if (rowsRead > 0 || t.columnWidthsPt.size() >= std::size_t(t.cols))
                 return fail(QStringLiteral("лишний столбец таблицы"));
             const QXmlStreamAttributes ca = m_xml.attributes();
             double width = 0;
-            if (!ca.hasAttribute(QLatin1StringView("width")))
+            if (!ca.hasAttribute("width"_L1))
                 return fail(QStringLiteral("у столбца не указана ширина"));
-            if (!checkAttributes(ca, {QLatin1StringView("width")}) ||
-                !numberAttr(ca, QLatin1StringView("width"), width) || !expectEmpty())
+            if (!checkAttributes(ca, {"width"_L1}) || !numberAttr(ca, "width"_L1, width) || !expectEmpty())
                 return false;
             t.columnWidthsPt.push_back(width);
-        } else if (name == u"row") {
+            return true;
+        }
+        if (name == u"row") {
             if (rowsRead >= t.rows)
                 return fail(QStringLiteral("в таблице больше %1 строк").arg(t.rows));
             if (!checkAttributes(m_xml.attributes(), {}) || !parseRow(t, rowsRead))
                 return false;
             ++rowsRead;
-        } else if (!unknownElement()) {
-            return false;
+            return true;
         }
-    }
+        return unknownElement();
+    });
+    if (!ok)
+        return false;
     if (rowsRead != t.rows)
         return fail(QStringLiteral("в таблице %1 строк вместо %2").arg(rowsRead).arg(t.rows));
     if (t.columnWidthsPt.size() != std::size_t(t.cols))
@@ -735,27 +650,16 @@ bool Parser::parseTable(Table& t)
 bool Parser::parseRow(Table& t, int row)
 {
     int cellsRead = 0;
-    for (;;) {
-        const Next n = next();
-        if (n == Next::Fail)
-            return false;
-        if (n == Next::End)
-            break;
-        if (m_xml.qualifiedName() != u"cell") {
-            if (!unknownElement())
-                return false;
-            continue;
-        }
+    const bool ok = forEachChild([&](QStringView name) {
+        if (name != u"cell")
+            return unknownElement();
         if (cellsRead >= t.cols)
             return fail(QStringLiteral("в строке %1 больше %2 ячеек").arg(row + 1).arg(t.cols));
-        if (!countNode())
-            return false;
-        Cell cell;
-        if (!parseCell(cell))
-            return false;
-        t.cells.push_back(std::move(cell));
         ++cellsRead;
-    }
+        return addNode(t.cells, &Parser::parseCell);
+    });
+    if (!ok)
+        return false;
     if (cellsRead != t.cols)
         return fail(QStringLiteral("в строке %1 ячеек %2 вместо %3").arg(row + 1).arg(cellsRead).arg(t.cols));
     return true;
@@ -764,23 +668,19 @@ bool Parser::parseRow(Table& t, int row)
 bool Parser::parseCell(Cell& cell)
 {
     const QXmlStreamAttributes a = m_xml.attributes();
-    if (!flagAttr(a, QLatin1StringView("covered"), cell.covered))
+    if (!flagAttr(a, "covered"_L1, cell.covered))
         return false;
     if (cell.covered)
         cell.rowSpan = cell.colSpan = 0;
-    if (!checkAttributes(a, {QLatin1StringView("covered"), QLatin1StringView("row-span"),
-                             QLatin1StringView("col-span"), QLatin1StringView("valign"),
-                             QLatin1StringView("background"), QLatin1StringView("border-left"),
-                             QLatin1StringView("border-top"), QLatin1StringView("border-right"),
-                             QLatin1StringView("border-bottom")}) ||
-        !intAttr(a, QLatin1StringView("row-span"), cell.rowSpan) ||
-        !intAttr(a, QLatin1StringView("col-span"), cell.colSpan) ||
-        !enumAttr(a, QLatin1StringView("valign"), &F::valignFromName, cell.valign) ||
-        !colorAttr(a, QLatin1StringView("background"), cell.background) ||
-        !borderAttr(a, QLatin1StringView("border-left"), cell.borders.left, &cell.hasBorders) ||
-        !borderAttr(a, QLatin1StringView("border-top"), cell.borders.top, &cell.hasBorders) ||
-        !borderAttr(a, QLatin1StringView("border-right"), cell.borders.right, &cell.hasBorders) ||
-        !borderAttr(a, QLatin1StringView("border-bottom"), cell.borders.bottom, &cell.hasBorders))
+    if (!checkAttributes(a, {"covered"_L1, "row-span"_L1, "col-span"_L1, "valign"_L1, "background"_L1,
+                             "border-left"_L1, "border-top"_L1, "border-right"_L1, "border-bottom"_L1}) ||
+        !intAttr(a, "row-span"_L1, cell.rowSpan) || !intAttr(a, "col-span"_L1, cell.colSpan) ||
+        !enumAttr(a, "valign"_L1, &F::valignFromName, cell.valign) ||
+        !colorAttr(a, "background"_L1, cell.background) ||
+        !borderAttr(a, "border-left"_L1, cell.borders.left, &cell.hasBorders) ||
+        !borderAttr(a, "border-top"_L1, cell.borders.top, &cell.hasBorders) ||
+        !borderAttr(a, "border-right"_L1, cell.borders.right, &cell.hasBorders) ||
+        !borderAttr(a, "border-bottom"_L1, cell.borders.bottom, &cell.hasBorders))
         return false;
     return parseBody(cell.body);
 }

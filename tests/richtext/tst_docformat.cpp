@@ -392,6 +392,9 @@ private Q_SLOTS:
         QTest::newRow("trailing element") << wrap("") + "<x/>" << QStringLiteral("разметка XML");
         QTest::newRow("unknown element")
             << wrap("<p><t/><blink/></p>") << QStringLiteral("неизвестный элемент «blink»");
+        QTest::newRow("long value shown shortened")
+            << wrap("", {}, "1." + QByteArray(100000, '9'))
+            << QStringLiteral("неизвестная версия формата «1.99999999999999999999999999999999999999…»");
         QTest::newRow("unknown attribute") << wrap("<p colour=\"1\"><t/></p>")
                                            << QStringLiteral("неизвестный атрибут «colour» у элемента «p»");
         QTest::newRow("text outside a run")
