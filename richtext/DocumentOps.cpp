@@ -52,6 +52,8 @@ bool findIn(const Body& body, const QString& text, const TextPosition& from, boo
             continue;
         }
         const Table& t = body[b].table();
+        if (t.cols <= 0)
+            continue;
         int startCell = 0;
         const bool enter = atFrom && fromDeeper;
         if (enter) {
@@ -61,7 +63,7 @@ bool findIn(const Body& body, const QString& text, const TextPosition& from, boo
             const auto main = t.mainCellOf(step.row, step.col);
             startCell = main.first * t.cols + main.second;
         }
-        for (int index = startCell; index < t.rows * t.cols; ++index) {
+        for (int index = startCell; index < int(t.cells.size()); ++index) {
             const Cell& cell = t.cells[std::size_t(index)];
             if (cell.covered)
                 continue;

@@ -18,8 +18,7 @@ using F = DocumentFormat;
 class Serializer
 {
 public:
-    // Writing into a QString skips the device layer QXmlStreamWriter puts
-    // behind a QByteArray, which would cost more than the XML itself.
+    // The text is encoded to UTF-8 once, at the end.
     explicit Serializer(QString* out) : m_xml(out) {}
 
     void document(const Document& doc)
