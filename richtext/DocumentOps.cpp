@@ -156,8 +156,9 @@ TextPosition replaceText(Body& body, const TextRange& range, const QString& repl
         return after;
     t->text.replace(range.start.offset, range.length, replacement);
     if (t->text.isEmpty() && p.items.size() > 1 && !t->protect) {
-        // The platform keeps an empty text item only as a paragraph's sole
-        // item; the next item now stands where this one was.
+        // Deleting all of a run deletes the run, as in the editors; only a
+        // paragraph's sole item stays as its empty line (which blank-line
+        // removal can then take). The next item now stands where this was.
         p.items.erase(p.items.begin() + range.start.item);
         after.offset = 0;
         return after;

@@ -28,18 +28,18 @@ Body parseBody(const QString& notation)
                 p.items.push_back(PictureItem{QByteArray("img"), QStringLiteral("png"), 10, 10, 0});
                 continue;
             }
-            QString spec = item;
+            QString token = item;
             TextItem t;
-            if (spec.startsWith(QLatin1Char('!'))) {
+            if (token.startsWith(QLatin1Char('!'))) {
                 t.protect = true;
-                spec.remove(0, 1);
-            } else if (spec.startsWith(QLatin1Char('@'))) {
+                token.remove(0, 1);
+            } else if (token.startsWith(QLatin1Char('@'))) {
                 t.href = QStringLiteral("https://example.org");
-                spec.remove(0, 1);
+                token.remove(0, 1);
             }
-            const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-            t.styleNo = spec.left(colon).toInt();
-            t.text = spec.mid(colon + 1);
+            const qsizetype colon = token.indexOf(QLatin1Char(':'));
+            t.styleNo = token.left(colon).toInt();
+            t.text = token.mid(colon + 1);
             p.items.push_back(t);
         }
         body.push_back(std::move(p));
