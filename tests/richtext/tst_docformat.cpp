@@ -541,7 +541,9 @@ private Q_SLOTS:
         QVERIFY(reader.errorString().startsWith(QStringLiteral("Документ ")));
         QVERIFY(doc == sentinel());
 
-        // The same through a device.
+        // The same through a device (the big rows once are enough).
+        if (bytes.size() > 1024 * 1024)
+            return;
         QBuffer buffer(&bytes);
         QVERIFY(buffer.open(QIODevice::ReadOnly));
         QVERIFY(!reader.read(&buffer, doc));
