@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -19,28 +20,39 @@ constexpr double kBarMs = 50;
 
 struct Figures
 {
-    double median, min, max;
+    double median, min, max; // wall-clock milliseconds
+    double cpuMedian;        // this thread's CPU milliseconds: the cost of the work on a busy machine
 };
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 template <typename Fn> Figures measure(const Fn& fn)
 {
     fn(); // warm-up
-    std::vector<double> ms;
+    std::vector<double> wall, cpu;
     for (int i = 0; i < kRuns; ++i) {
+        const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         fn();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2]};
 }
 
 bool report(const char* what, const Figures& f)
 {
     const bool ok = f.median < kBarMs;
-    std::printf("%-22s median %7.2f ms  (min %7.2f, max %7.2f)  bar %.0f ms: %s\n", what, f.median, f.min,
-                f.max, kBarMs, ok ? "ok" : "EXCEEDED");
+    std::printf("%-17s median %6.2f ms (min %6.2f, max %6.2f; CPU median %6.2f)  bar %.0f ms: %s\n", what,
+                f.median, f.min, f.max, f.cpuMedian, kBarMs, ok ? "ok" : "EXCEEDED");
     return ok;
 }
 
@@ -75,11 +87,12 @@ int main()
     std::printf("lesson table: %d rows x %d columns, %zu text styles; document %lld bytes (%.2f MB)\n",
                 table.rows, table.cols, doc.styles.text.size(), static_cast<long long>(saved.size()),
                 double(saved.size()) / (1024 * 1024));
-    std::printf("runs: %d each, after one warm-up\n", kRuns);
-    const bool ok = report("save to memory", save) & report("load from memory", load);
+    std::printf("runs: %d each, after one warm-up; the bar applies to the wall-clock median\n", kRuns);
+    const bool saveOk = report("save to memory", save);
+    const bool loadOk = report("load from memory", load);
     if (!(loaded == doc)) {
         std::printf("the loaded document differs from the saved one\n");
         return 1;
     }
-    return ok ? 0 : 1;
+    return saveOk && loadOk ? 0 : 1;
 }
