@@ -31,8 +31,8 @@ QString interruptedText()
 } // namespace
 
 TForm10::TForm10(Dialogs& dialogs, const ProgramConfig& config, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint |
+                          Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_config(config), m_launcher(&UpdateLauncher::startDetached)
 {
     setObjectName(QStringLiteral("Form10"));

@@ -21,6 +21,7 @@ constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 256;
 constexpr int kMaxFontHalfPoints = 400; // 200 pt
 constexpr int kMaxSkipFallback = 10;
+constexpr int kMaxSpaceTwips = 1440; // an inch
 
 enum class Dest { Text, Skip, FontTable, ColorTable };
 
@@ -38,6 +39,8 @@ struct State
     int font = -1;      // -1: the default font
     int uc = 1;
     Qt::Alignment align = Qt::AlignLeft;
+    int spaceBefore = 0; // twips
+    int spaceAfter = 0;
     int fontDefinition = -1; // inside the font table: the font being described
 };
 
@@ -265,6 +268,11 @@ private:
             character(QLatin1Char('\t'));
         } else if (w == "pard") {
             m_state.align = Qt::AlignLeft;
+            m_state.spaceBefore = m_state.spaceAfter = 0;
+        } else if (w == "sb") {
+            m_state.spaceBefore = qBound(0, n, kMaxSpaceTwips);
+        } else if (w == "sa") {
+            m_state.spaceAfter = qBound(0, n, kMaxSpaceTwips);
         } else if (w == "ql") {
             m_state.align = Qt::AlignLeft;
         } else if (w == "qc") {
@@ -479,7 +487,7 @@ private:
             m_run.append(second);
         countOutput(second.isNull() ? 1 : 2);
         m_lastWasParagraph = false;
-        m_lastTextAlign = m_state.align;
+        m_lastTextState = m_state;
     }
 
     void paragraph()
@@ -487,9 +495,7 @@ private:
         if (dropping() || m_state.dest != Dest::Text || m_full)
             return;
         flush();
-        QTextBlockFormat block = m_cursor.blockFormat();
-        block.setAlignment(m_state.align);
-        m_cursor.setBlockFormat(block);
+        applyParagraph(m_state);
         m_cursor.insertBlock();
         m_lastWasParagraph = true;
         countOutput(1);
@@ -526,18 +532,27 @@ private:
         m_run.clear();
     }
 
-    void finishDocument()
+    // Paragraph properties in force at the end of the current paragraph.
+    void applyParagraph(const State& state)
     {
         QTextBlockFormat block = m_cursor.blockFormat();
+        block.setAlignment(state.align);
+        // Twips to pixels at 96 dots per inch.
+        block.setTopMargin(state.spaceBefore / 15.0);
+        block.setBottomMargin(state.spaceAfter / 15.0);
+        m_cursor.setBlockFormat(block);
+    }
+
+    void finishDocument()
+    {
         if (m_lastWasParagraph && m_cursor.block().length() <= 1 && m_cursor.block().previous().isValid()) {
             // The closing \par of the text leaves an empty paragraph behind.
             m_cursor.deletePreviousChar();
             return;
         }
         // The text's outer group has closed by now: its last paragraph keeps
-        // the alignment it had when its text was written.
-        block.setAlignment(m_lastTextAlign);
-        m_cursor.setBlockFormat(block);
+        // the properties it had when its text was written.
+        applyParagraph(m_lastTextState);
     }
 
     static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -576,7 +591,7 @@ private:
     int m_paragraphs = 0;
     bool m_full = false;
     bool m_lastWasParagraph = false;
-    Qt::Alignment m_lastTextAlign = Qt::AlignLeft;
+    State m_lastTextState;
     QChar m_cp1251[256];
     QChar m_cp1252[256];
 };

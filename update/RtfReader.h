@@ -6,7 +6,7 @@
 class QTextCursor;
 
 // Reads the common subset of RTF that word processors write for short
-// documents into a QTextCursor: paragraphs with their alignment, line breaks,
+// documents into a QTextCursor: paragraphs with their alignment and spacing, line breaks,
 // tabs, bold, italic, underline, strike-out, font size and text colour, and
 // text in Windows-1251 or -1252 (by \ansicpg and font character sets) or as
 // \uN characters. Pictures, objects, fields' instructions, headers, tables

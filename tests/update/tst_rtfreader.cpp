@@ -161,13 +161,13 @@ private Q_SLOTS:
         QVERIFY(!formatOf(doc, QStringLiteral("P")).hasProperty(QTextFormat::ForegroundBrush));
     }
 
-    void paragraphAlignment()
+    void paragraphAlignmentAndSpacing()
     {
         QTextDocument doc;
         QTextCursor cursor(&doc);
         RtfReader reader;
-        QVERIFY(
-            reader.read("{\\rtf1\\qc Center\\par\\pard\\qr Right\\par\\pard Left\\par\\qj Just}", cursor));
+        QVERIFY(reader.read(
+            "{\\rtf1\\qc\\sa300 Center\\par\\pard\\qr Right\\par\\pard Left\\par\\qj\\sb150 Just}", cursor));
         QCOMPARE(doc.blockCount(), 4);
         QCOMPARE(doc.findBlockByNumber(0).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                  Qt::AlignHCenter);
@@ -177,6 +177,10 @@ private Q_SLOTS:
                  Qt::AlignLeft);
         QCOMPARE(doc.findBlockByNumber(3).blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                  Qt::AlignJustify);
+        // Spacing in twips, shown in pixels at 96 dots per inch; \pard clears it.
+        QCOMPARE(doc.findBlockByNumber(0).blockFormat().bottomMargin(), 20.0);
+        QCOMPARE(doc.findBlockByNumber(1).blockFormat().bottomMargin(), 0.0);
+        QCOMPARE(doc.findBlockByNumber(3).blockFormat().topMargin(), 10.0);
     }
 
     void hostileInputIsBounded_data()
