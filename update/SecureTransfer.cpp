@@ -23,6 +23,14 @@ public:
     }
 };
 
+// Extra trust anchors replace the system's on-demand lookup, so the
+// system's list is added by hand; reading it takes a noticeable moment.
+const QList<QSslCertificate>& systemCaCertificates()
+{
+    static const QList<QSslCertificate> certificates = QSslConfiguration::systemCaCertificates();
+    return certificates;
+}
+
 } // namespace
 
 SecureTransfer::SecureTransfer(const QUrl& url, const QString& localFile, const Options& options,
@@ -96,7 +104,7 @@ void SecureTransfer::start()
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!m_options.extraCaCertificates.isEmpty())
-        ssl.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_options.extraCaCertificates);
+        ssl.setCaCertificates(systemCaCertificates() + m_options.extraCaCertificates);
     request.setSslConfiguration(ssl);
 
     m_reply = m_manager->get(request);

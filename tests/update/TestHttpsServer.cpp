@@ -52,6 +52,13 @@ TestHttpsServer::TestHttpsServer(const TestPki::Identity& identity, QObject* par
     });
 }
 
+void TestHttpsServer::bypassProxies()
+{
+    for (const char* name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
 bool TestHttpsServer::listen()
 {
     return m_server.listen(QHostAddress::LocalHost, 0);

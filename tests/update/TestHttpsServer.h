@@ -40,6 +40,10 @@ public:
 
     explicit TestHttpsServer(const TestPki::Identity& identity, QObject* parent = nullptr);
 
+    // Clears the proxy variables, so that the client talks to 127.0.0.1
+    // directly whatever the machine's settings.
+    static void bypassProxies();
+
     bool listen();
     quint16 port() const { return m_server.serverPort(); }
     void setResponse(const QByteArray& path, const Response& response) { m_routes.insert(path, response); }

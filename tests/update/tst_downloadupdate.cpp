@@ -123,9 +123,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
+        TestHttpsServer::bypassProxies();
         m_pki = TestPki::create();
         m_privateKey = UpdateSignature::generatePrivateKey();
         m_otherPrivateKey = UpdateSignature::generatePrivateKey();

@@ -1,3 +1,5 @@
+#include "TestFiles.h"
+
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
@@ -15,18 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const QByteArray kNewsRtf = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}}"
                             "\\f0\\fs20{\\b \\'c2\\'e5\\'f0\\'f1\\'e8\\'ff 1.1}\\par "
@@ -76,9 +66,9 @@ private Q_SLOTS:
         IniFile::writeString(settings(), QStringLiteral("options"), QStringLiteral("AutoSaveTime"),
                              QStringLiteral("10"));
         if (withNews)
-            QVERIFY(writeFile(news(), kNewsRtf));
-        QVERIFY(writeFile(program(), "downloaded program"));
-        const QByteArray settingsBefore = readFile(settings());
+            QVERIFY(TestFiles::write(news(), kNewsRtf));
+        QVERIFY(TestFiles::write(program(), "downloaded program"));
+        const QByteArray settingsBefore = TestFiles::read(settings());
 
         FakeDialogs dialogs;
         TForm11 form;
@@ -95,7 +85,7 @@ private Q_SLOTS:
                                          QStringLiteral("AutoSaveTime"), QString()),
                      QStringLiteral("10"));
         } else {
-            QCOMPARE(readFile(settings()), settingsBefore);
+            QCOMPARE(TestFiles::read(settings()), settingsBefore);
             QCOMPARE(QFile::exists(news()), withNews);
             QVERIFY(QFile::exists(program()));
         }
@@ -110,7 +100,8 @@ private Q_SLOTS:
     {
         QVERIFY(IniFile::writeString(settings(), QStringLiteral("options"), QStringLiteral("update"),
                                      QStringLiteral("1")));
-        QVERIFY(writeFile(news(), TextCodec::toWindows1251(QStringLiteral("Исправлены ошибки печати."))));
+        QVERIFY(
+            TestFiles::write(news(), TextCodec::toWindows1251(QStringLiteral("Исправлены ошибки печати."))));
         FakeDialogs dialogs;
         TForm11 form;
         QVERIFY(PostUpdateStep(form, dialogs));
@@ -139,7 +130,7 @@ private Q_SLOTS:
             QSKIP("the superuser writes read-only files");
         QVERIFY(IniFile::writeString(settings(), QStringLiteral("options"), QStringLiteral("update"),
                                      QStringLiteral("1")));
-        QVERIFY(writeFile(news(), kNewsRtf));
+        QVERIFY(TestFiles::write(news(), kNewsRtf));
         QFile::setPermissions(settings(), QFileDevice::ReadOwner);
         QFile::setPermissions(m_env->dataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         FakeDialogs dialogs;

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestPki.h"
 
 #include "common/TestEnv.h"
@@ -12,16 +13,6 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
-bool writeFile(const QString& path, const QByteArray& bytes,
-               QFileDevice::Permissions permissions = kOwnerOnly)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return false;
-    file.close();
-    return QFile::setPermissions(path, permissions);
-}
 
 } // namespace
 
@@ -54,17 +45,19 @@ private Q_SLOTS:
     {
         const TestPki pki = TestPki::create();
         const QByteArray publicKey = UpdateSignature::publicKeyOf(UpdateSignature::generatePrivateKey());
-        QVERIFY(
-            writeFile(m_env->dataDir() + QStringLiteral("mirror-ca.pem"), pki.authority.certificate.toPem()));
-        QVERIFY(writeFile(confPath(), "[program]\r\n"
-                                      "UpdateHost=mirror.school.local\r\n"
-                                      "UpdatePort=8443\r\n"
-                                      "UpdatePublisher=Школа № 5\r\n"
-                                      "UpdatePublicKey=" +
-                                          publicKey.toBase64() +
-                                          "\r\n"
-                                          "UpdateCaFile=mirror-ca.pem\r\n"
-                                          "CardPassword=secret word\r\n"));
+        QVERIFY(TestFiles::write(m_env->dataDir() + QStringLiteral("mirror-ca.pem"),
+                                 pki.authority.certificate.toPem(), kOwnerOnly));
+        QVERIFY(TestFiles::write(confPath(),
+                                 "[program]\r\n"
+                                 "UpdateHost=mirror.school.local\r\n"
+                                 "UpdatePort=8443\r\n"
+                                 "UpdatePublisher=Школа № 5\r\n"
+                                 "UpdatePublicKey=" +
+                                     publicKey.toBase64() +
+                                     "\r\n"
+                                     "UpdateCaFile=mirror-ca.pem\r\n"
+                                     "CardPassword=secret word\r\n",
+                                 kOwnerOnly));
         const ProgramConfig config = ProgramConfig::load();
         QVERIFY2(config.problem().isEmpty(), qPrintable(config.problem()));
         QCOMPARE(config.updateHost(), QStringLiteral("mirror.school.local"));
@@ -95,7 +88,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(int, port);
         QFETCH(bool, keyCleared);
-        QVERIFY(writeFile(confPath(), "[program]\r\n" + line + "\r\n"));
+        QVERIFY(TestFiles::write(confPath(), "[program]\r\n" + line + "\r\n", kOwnerOnly));
         const ProgramConfig config = ProgramConfig::load();
         QCOMPARE(config.updatePort(), port);
         if (keyCleared) {
@@ -119,10 +112,12 @@ private Q_SLOTS:
         QFETCH(bool, confShared);
         QFETCH(bool, caShared);
         const TestPki pki = TestPki::create();
-        QVERIFY(writeFile(m_env->dataDir() + QStringLiteral("ca.pem"), pki.authority.certificate.toPem(),
-                          caShared ? kOwnerOnly | QFileDevice::WriteGroup : kOwnerOnly));
-        QVERIFY(writeFile(confPath(), "[program]\r\nUpdateHost=evil.example\r\nUpdateCaFile=ca.pem\r\n",
-                          confShared ? kOwnerOnly | QFileDevice::WriteOther : kOwnerOnly));
+        QVERIFY(TestFiles::write(m_env->dataDir() + QStringLiteral("ca.pem"),
+                                 pki.authority.certificate.toPem(),
+                                 caShared ? kOwnerOnly | QFileDevice::WriteGroup : kOwnerOnly));
+        QVERIFY(TestFiles::write(confPath(),
+                                 "[program]\r\nUpdateHost=evil.example\r\nUpdateCaFile=ca.pem\r\n",
+                                 confShared ? kOwnerOnly | QFileDevice::WriteOther : kOwnerOnly));
         const ProgramConfig config = ProgramConfig::load();
         QVERIFY(!config.problem().isEmpty());
         QVERIFY(config.updateCaCertificates().isEmpty());

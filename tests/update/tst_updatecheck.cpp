@@ -58,10 +58,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        // The tests talk to 127.0.0.1 directly, whatever the machine's proxy.
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
+        TestHttpsServer::bypassProxies();
         m_pki = TestPki::create();
         QVERIFY(!m_pki.server.certificate.isNull());
         QVERIFY(!m_pki.server.key.isNull());

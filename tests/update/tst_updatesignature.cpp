@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestPki.h"
 
 #include "update/UpdateSignature.h"
@@ -20,22 +21,11 @@ private:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    static bool writeFile(const QString& path, const QByteArray& bytes)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-    }
-    static QByteArray readFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     // A signed copy of `program` on disk.
     QString signedFile(const QByteArray& program, const QByteArray& key, const QString& publisher)
     {
         const QString p = path(QStringLiteral("signed.bin"));
-        if (!writeFile(p, program))
+        if (!TestFiles::write(p, program))
             return QString();
         QString error;
         if (!UpdateSignature::signFile(p, key, publisher, &error))
@@ -82,14 +72,14 @@ private Q_SLOTS:
         for (int i = 0; i < size; ++i)
             program[i] = char((i * 7919) >> 3);
         const QString file = signedFile(program, m_key, publisher);
-        QVERIFY(readFile(file).size() > program.size());
+        QVERIFY(TestFiles::read(file).size() > program.size());
 
         const auto result = UpdateSignature::verifyFile(file, UpdateSignature::publicKeyOf(m_key), publisher);
         QCOMPARE(result.status, Status::Valid);
         QCOMPARE(result.payloadSize, qint64(size));
         QCOMPARE(result.publisher, publisher);
         QVERIFY(UpdateSignature::removeBlock(file, result));
-        QCOMPARE(readFile(file), program);
+        QCOMPARE(TestFiles::read(file), program);
     }
 
     void changesAreCaught_data()
@@ -118,10 +108,10 @@ private Q_SLOTS:
         QFETCH(Status, status);
         const QString publisher = QStringLiteral("Velenor 1");
         const QString file = signedFile(QByteArray(4096, 'p'), m_key, publisher);
-        QByteArray bytes = readFile(file);
+        QByteArray bytes = TestFiles::read(file);
         const qsizetype at = fromEnd < 0 ? 0 : bytes.size() - fromEnd;
         bytes[at] = char(bytes[at] ^ 0x21);
-        QVERIFY(writeFile(file, bytes));
+        QVERIFY(TestFiles::write(file, bytes));
         const auto result = UpdateSignature::verifyFile(file, UpdateSignature::publicKeyOf(m_key), publisher);
         QCOMPARE(result.status, status);
         QVERIFY(!UpdateSignature::removeBlock(file, result));
@@ -158,13 +148,13 @@ private Q_SLOTS:
         } else if (kind == "short-key") {
             publicKey.chop(1);
         } else if (kind == "unsigned") {
-            QVERIFY(writeFile(file, QByteArray(2000, 'q')));
+            QVERIFY(TestFiles::write(file, QByteArray(2000, 'q')));
         } else if (kind == "empty") {
-            QVERIFY(writeFile(file, QByteArray()));
+            QVERIFY(TestFiles::write(file, QByteArray()));
         } else if (kind == "chopped") {
-            QVERIFY(writeFile(file, readFile(file).chopped(1)));
+            QVERIFY(TestFiles::write(file, TestFiles::read(file).chopped(1)));
         } else if (kind == "magic-only") {
-            QVERIFY(writeFile(file, QByteArray(100, 0) + "SVUPDEND"));
+            QVERIFY(TestFiles::write(file, QByteArray(100, 0) + "SVUPDEND"));
         } else if (kind == "absent") {
             file = path(QStringLiteral("nothing-here"));
         }
@@ -187,7 +177,7 @@ private Q_SLOTS:
     void signingTool()
     {
         const QString keyFile = path(QStringLiteral("publisher.pem"));
-        QVERIFY(writeFile(keyFile, TestPki::ed25519Pem(m_key)));
+        QVERIFY(TestFiles::write(keyFile, TestPki::ed25519Pem(m_key)));
         QByteArray out;
         QCOMPARE(runTool({QStringLiteral("--key"), keyFile, QStringLiteral("--print-public-key")}, &out), 0);
         QCOMPARE(QByteArray::fromBase64(out.trimmed()), UpdateSignature::publicKeyOf(m_key));
@@ -195,9 +185,9 @@ private Q_SLOTS:
         const QByteArray program = "#!/bin/sh\nexit 0\n";
         const QString input = path(QStringLiteral("update.sh"));
         const QString output = path(QStringLiteral("update-signed.sh"));
-        QVERIFY(writeFile(input, program));
+        QVERIFY(TestFiles::write(input, program));
         QCOMPARE(runTool({QStringLiteral("--key"), keyFile, QStringLiteral("-o"), output, input}), 0);
-        QCOMPARE(readFile(input), program);
+        QCOMPARE(TestFiles::read(input), program);
         QCOMPARE(UpdateSignature::verifyFile(output, UpdateSignature::publicKeyOf(m_key), m_publisher).status,
                  Status::Valid);
 
@@ -210,7 +200,7 @@ private Q_SLOTS:
         // Signing twice would bury the first block inside the program.
         QCOMPARE(runTool({QStringLiteral("--key"), keyFile, output}), 1);
         QCOMPARE(runTool({QStringLiteral("--key"), path(QStringLiteral("missing.pem")), input}), 1);
-        QCOMPARE(readFile(input), program);
+        QCOMPARE(TestFiles::read(input), program);
         QCOMPARE(runTool({QStringLiteral("--key"), keyFile, QStringLiteral("--publisher"),
                           QStringLiteral("Other"), input}),
                  0);
