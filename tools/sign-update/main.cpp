@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -101,7 +102,7 @@ int main(int argc, char* argv[])
     if (files.size() != 1)
         return failWith(QStringLiteral("give exactly one file to sign"));
     QString target = files.first();
-    if (parser.isSet(outputOption)) {
+    if (parser.isSet(outputOption) && QFileInfo(parser.value(outputOption)) != QFileInfo(target)) {
         target = parser.value(outputOption);
         QFile::remove(target);
         if (!QFile::copy(files.first(), target))
