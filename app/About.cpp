@@ -5,9 +5,12 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
-TForm7::TForm7(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+TForm7::TForm7(QWidget* mainWindow)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_main(mainWindow)
 {
+    setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("О программе"));
     setModal(false);
@@ -33,11 +36,15 @@ TForm7::TForm7(QWidget* mainWindow) : QDialog(mainWindow, Qt::Dialog | Qt::MSWin
 
 void TForm7::showAbout()
 {
-    if (QWidget* main = parentWidget()) {
+    if (m_main) {
         QRect frame(QPoint(), size());
-        frame.moveCenter(main->frameGeometry().center());
+        frame.moveCenter(m_main->frameGeometry().center());
         move(frame.topLeft());
     }
+    // Kept above the main window by the window manager.
+    winId();
+    if (m_main && m_main->windowHandle())
+        windowHandle()->setTransientParent(m_main->windowHandle());
     show();
     raise();
     activateWindow();
@@ -46,17 +53,17 @@ void TForm7::showAbout()
 void TForm7::BitBtn2Click()
 {
     close();
-    if (QWidget* main = parentWidget()) {
-        main->activateWindow();
-        main->setFocus();
+    if (m_main) {
+        m_main->activateWindow();
+        m_main->setFocus();
     }
 }
 
 void TForm7::FormClose()
 {
     // Whoever disabled the main window meanwhile, it must not stay disabled.
-    if (QWidget* main = parentWidget())
-        main->setEnabled(true);
+    if (m_main)
+        m_main->setEnabled(true);
 }
 
 void TForm7::closeEvent(QCloseEvent* event)

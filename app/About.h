@@ -5,7 +5,9 @@
 class QPushButton;
 
 // The About box: the program's picture and two buttons. It is created once,
-// shown without blocking the main window, and only hidden afterwards. It also
+// shown without blocking the main window, and only hidden afterwards. It is
+// a window of its own rather than a child of the main window, so that it
+// stays usable while another window has disabled the main window. It also
 // holds the flag that makes the update check at start-up silent; the update
 // check itself connects to `checkUpdatesRequested` and enables `BitBtn3`.
 class TForm7 : public QDialog
@@ -16,6 +18,8 @@ public:
     static constexpr int kClientHeight = 370;
 
     explicit TForm7(QWidget* mainWindow);
+
+    QWidget* mainWindow() const { return m_main; }
 
     QPushButton* BitBtn3 = nullptr; // "Проверить обновления"
     QPushButton* BitBtn2 = nullptr; // "Закрыть"
@@ -35,6 +39,8 @@ protected:
     void reject() override;
 
 private:
+    QWidget* m_main;
+
     void BitBtn2Click();
     void FormClose();
 };

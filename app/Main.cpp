@@ -93,7 +93,8 @@ void TForm1::CreateWindows()
     // ends: phrase menu editor and its item dialog, print preview, About box,
     // update download, post-update news, autosave recovery, title template
     // editor.
-    Form7 = new TForm7(this);
+    m_form7 = std::make_unique<TForm7>(this);
+    Form7 = m_form7.get();
 }
 
 void TForm1::ConnectCommands()

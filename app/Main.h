@@ -60,7 +60,7 @@ public:
     QWidget* TabSheet2 = nullptr; // "Таблица"
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
-    TForm7* Form7 = nullptr;      // About box
+    TForm7* Form7 = nullptr;      // About box (owned here)
 
     Settings& settings() const { return *m_settings; }
     ShellIntegration& shell() const { return *m_shell; }
@@ -127,6 +127,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<ShellIntegration> m_shell;
     std::unique_ptr<RunningWindows> m_windows;
+    std::unique_ptr<TForm7> m_form7;
     SaveCommand m_saveCommand;
     bool m_programTabChange = false;
     bool m_shownOnce = false;
