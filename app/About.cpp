@@ -8,7 +8,9 @@
 #include <QWindow>
 
 TForm7::TForm7(QWidget* mainWindow)
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_main(mainWindow)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint),
+      m_main(mainWindow)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setObjectName(QStringLiteral("Form7"));

@@ -58,7 +58,6 @@ int Program::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sovarel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("ЗИВ Веленор"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
     QApplication::setWindowIcon(Artwork::applicationIcon());
     installRussian(app);
