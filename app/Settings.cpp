@@ -38,46 +38,38 @@ bool Settings::update() const
     return IniReadBool(m_path, s(kSection), s(kUpdate), false);
 }
 
-bool Settings::setAutoSaveMinutes(int minutes)
+bool Settings::write(const char* key, const QString& value, bool withPermissionStep)
 {
     QString error;
-    const bool ok = IniWriteInteger(m_path, s(kSection), s(kAutoSaveTime), minutes, &error);
-    if (ok)
-        permissionStep();
-    return report(ok, error);
-}
-
-bool Settings::setAutoSaveNone()
-{
-    QString error;
-    const bool ok = IniWriteString(m_path, s(kSection), s(kAutoSaveTime), s(kAutoSaveNone), &error);
-    if (ok)
-        permissionStep();
-    return report(ok, error);
-}
-
-bool Settings::setAutoVerUpdate(bool on)
-{
-    QString error;
-    const bool ok = IniWriteBool(m_path, s(kSection), s(kAutoVerUpdate), on, &error);
-    if (ok)
-        permissionStep();
-    return report(ok, error);
-}
-
-bool Settings::setShutdownAppNormal(bool normal, bool withPermissionStep)
-{
-    QString error;
-    const bool ok = IniWriteBool(m_path, s(kSection), s(kShutdownAppNormal), normal, &error);
+    const bool ok = IniWriteString(m_path, s(kSection), s(key), value, &error);
     if (ok && withPermissionStep)
         permissionStep();
     return report(ok, error);
 }
 
+bool Settings::setAutoSaveMinutes(int minutes)
+{
+    return write(kAutoSaveTime, QString::number(minutes), true);
+}
+
+bool Settings::setAutoSaveNone()
+{
+    return write(kAutoSaveTime, s(kAutoSaveNone), true);
+}
+
+bool Settings::setAutoVerUpdate(bool on)
+{
+    return write(kAutoVerUpdate, on ? QStringLiteral("1") : QStringLiteral("0"), true);
+}
+
+bool Settings::setShutdownAppNormal(bool normal, bool withPermissionStep)
+{
+    return write(kShutdownAppNormal, normal ? QStringLiteral("1") : QStringLiteral("0"), withPermissionStep);
+}
+
 bool Settings::setUpdate(bool on)
 {
-    QString error;
-    return report(IniWriteBool(m_path, s(kSection), s(kUpdate), on, &error), error);
+    return write(kUpdate, on ? QStringLiteral("1") : QStringLiteral("0"), false);
 }
 
 void Settings::permissionStep()

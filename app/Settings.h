@@ -51,6 +51,8 @@ public:
     bool writeFailed() const { return m_failed; }
 
 private:
+    // The Param helpers write integers and Booleans as these same texts.
+    bool write(const char* key, const QString& value, bool withPermissionStep);
     bool report(bool ok, const QString& error);
 
     QString m_path;

@@ -12,12 +12,13 @@ namespace {
 
 const QString kProgram = QStringLiteral("/opt/Мои программы/ЗИВ Веленор/sovarel");
 
+// The line "key=value" of the editor's desktop entry.
 QString desktopLine(const QString& key)
 {
-    QFile f(DesktopIntegration::desktopEntryPath(QStringLiteral("sovarel.desktop")));
-    if (!f.open(QIODevice::ReadOnly))
+    const QString path = DesktopIntegration::desktopEntryPath(QStringLiteral("sovarel.desktop"));
+    if (!QFile::exists(path))
         return QStringLiteral("<no file>");
-    for (const QByteArray& line : f.readAll().split('\n')) {
+    for (const QByteArray& line : TestEnv::readFile(path).split('\n')) {
         if (line.startsWith(QByteArray(key.toUtf8() + "=")))
             return QString::fromUtf8(line);
     }
@@ -128,9 +129,7 @@ private Q_SLOTS:
     {
         TestEnv env;
         FakeDialogs dialogs;
-        QFile blocker(env.path("file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(TestEnv::writeFile(env.path("file"), "x")); // a file where a folder is needed
         ShellIntegration shell(env.dataDir(), kProgram, dialogs, nullptr, KeyStore(env.path("file/registry")));
         QVERIFY(!shell.RegisterFileType());
         QCOMPARE(dialogs.messages.size(), 1);

@@ -16,8 +16,7 @@ QString helpDir()
 
 QString readText(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return QString::fromUtf8(TestEnv::readFile(path));
 }
 
 } // namespace

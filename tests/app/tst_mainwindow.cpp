@@ -359,14 +359,13 @@ private Q_SLOTS:
             QFile::remove(settingsFile(env));
         else
             store(env, "update", update);
-        QFile installer(env.tmpDir() + "Velenor_update.exe");
-        QVERIFY(installer.open(QIODevice::WriteOnly));
-        installer.close();
+        const QString installer = env.tmpDir() + "Velenor_update.exe";
+        QVERIFY(TestEnv::writeFile(installer, "MZ"));
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.FormShow();
         QCOMPARE(stored(env, "update"), after);
-        QCOMPARE(QFile::exists(installer.fileName()), installerLeft);
+        QCOMPARE(QFile::exists(installer), installerLeft);
     }
 
     void tabChangesShowTableMenus()

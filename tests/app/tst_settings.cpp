@@ -12,13 +12,6 @@
 
 namespace {
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 int modeOf(const QString& path)
 {
     struct stat st {};
@@ -58,7 +51,7 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         TestEnv env(false);
         const QString path = env.path("setting.ini");
-        writeBytes(path, "[Options]\r\nupdate=1\r\n" + stored + "\r\n");
+        QVERIFY(TestEnv::writeFile(path, "[Options]\r\nupdate=1\r\n" + stored + "\r\n"));
         QCOMPARE(IniReadBool(path, "options", "AutoVerUpdate", defaultValue), expected);
     }
 
@@ -94,9 +87,7 @@ private Q_SLOTS:
         QVERIFY(IniWriteInteger(path, "options", "AutoSaveTime", -7));
         QCOMPARE(settings.autoSaveTime(), QStringLiteral("-7"));
 
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("[options]\r\nAutoSaveTime=-7\r\nAutoVerUpdate=1\r\n"
+        QCOMPARE(TestEnv::readFile(path), QByteArray("[options]\r\nAutoSaveTime=-7\r\nAutoVerUpdate=1\r\n"
                                          "ShutdownAppNormal=0\r\nupdate=1\r\n"));
     }
 
@@ -120,7 +111,7 @@ private Q_SLOTS:
         TestEnv env;
         FakeDialogs dialogs;
         const QString path = env.dataDir() + QStringLiteral("setting.ini");
-        writeBytes(path, "[options]\r\n");
+        QVERIFY(TestEnv::writeFile(path, "[options]\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         Settings settings(path, dialogs);
         switch (write) {

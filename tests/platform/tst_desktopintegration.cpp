@@ -62,10 +62,7 @@ QStringList parseExec(const QString& fileValue)
 
 QString desktopValue(const QString& path, const QString& key)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray& line : f.readAll().split('\n')) {
+    for (const QByteArray& line : TestEnv::readFile(path).split('\n')) {
         if (line.startsWith(QByteArray(key.toUtf8() + "=")))
             return QString::fromUtf8(line.mid(key.size() + 1));
     }
@@ -135,10 +132,7 @@ private Q_SLOTS:
     {
         TestEnv env(false);
         const QString icon = env.path("icon.svg");
-        QFile f(icon);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
-        f.close();
+        QVERIFY(TestEnv::writeFile(icon, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
 
         DesktopIntegration::FileType type;
         type.mimeType = "application/x-sovarel-card";

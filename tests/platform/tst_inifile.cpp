@@ -7,23 +7,6 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TestIniFile : public QObject
 {
     Q_OBJECT
@@ -99,17 +82,17 @@ private Q_SLOTS:
         TestEnv env(false);
         const QString path = env.path("setting.ini");
         QVERIFY(IniFile::writeString(path, "options", "ShutdownAppNormal", "0"));
-        QCOMPARE(readBytes(path), QByteArray("[options]\r\nShutdownAppNormal=0\r\n"));
+        QCOMPARE(TestEnv::readFile(path), QByteArray("[options]\r\nShutdownAppNormal=0\r\n"));
     }
 
     void writeKeepsOtherKeysAndLines()
     {
         TestEnv env(false);
         const QString path = env.path("setting.ini");
-        writeBytes(path, "; comment\n[other]\nx=1\n[Options]\nAutoSaveTime=5\nupdate=1\n\n[tail]\ny=2\n");
+        QVERIFY(TestEnv::writeFile(path, "; comment\n[other]\nx=1\n[Options]\nAutoSaveTime=5\nupdate=1\n\n[tail]\ny=2\n"));
         QVERIFY(IniFile::writeString(path, "options", "autosavetime", "none"));
         QVERIFY(IniFile::writeString(path, "OPTIONS", "AutoVerUpdate", "1"));
-        QCOMPARE(readBytes(path), QByteArray("; comment\r\n[other]\r\nx=1\r\n[Options]\r\nAutoSaveTime=none\r\n"
+        QCOMPARE(TestEnv::readFile(path), QByteArray("; comment\r\n[other]\r\nx=1\r\n[Options]\r\nAutoSaveTime=none\r\n"
                                              "update=1\r\nAutoVerUpdate=1\r\n\r\n[tail]\r\ny=2\r\n"));
     }
 
@@ -135,7 +118,7 @@ private Q_SLOTS:
         QFETCH(QString, relative);
         TestEnv env(false);
         QDir().mkpath(env.path("folder"));
-        writeBytes(env.path("file"), "x");
+        QVERIFY(TestEnv::writeFile(env.path("file"), "x"));
         QString error;
         QVERIFY(!IniFile::writeString(env.path(relative), "options", "k", "1", &error));
         QVERIFY(error.contains(QStringLiteral("Не удалось записать")));
@@ -147,7 +130,7 @@ private Q_SLOTS:
         TestEnv env(false);
         QDir().mkpath(env.path("shared"));
         const QString path = env.path("shared/setting.ini");
-        writeBytes(path, "[options]\r\nupdate=1\r\n");
+        QVERIFY(TestEnv::writeFile(path, "[options]\r\nupdate=1\r\n"));
         QFile::setPermissions(env.path("shared"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QVERIFY(IniFile::writeString(path, "options", "update", "0"));
         QCOMPARE(IniFile::readString(path, "options", "update", QString()), QStringLiteral("0"));
@@ -168,14 +151,14 @@ private Q_SLOTS:
         const QString path = env.path("x.ini");
         QVERIFY(IniFile::writeString(path, QStringLiteral("Раздел"), QStringLiteral("Ключ"), value));
         QCOMPARE(IniFile::readString(path, QStringLiteral("раздел"), QStringLiteral("КЛЮЧ"), QString()), value);
-        QCOMPARE(!readBytes(path).startsWith("\xEF\xBB\xBF"), ansi);
+        QCOMPARE(!TestEnv::readFile(path).startsWith("\xEF\xBB\xBF"), ansi);
     }
 
     void readsWindows1251File()
     {
         TestEnv env(false);
         const QString path = env.path("ansi.ini");
-        writeBytes(path, TextCodec::toWindows1251(QStringLiteral("[Поля]\r\nЛевое=0,21\r\n")));
+        QVERIFY(TestEnv::writeFile(path, TextCodec::toWindows1251(QStringLiteral("[Поля]\r\nЛевое=0,21\r\n"))));
         QCOMPARE(IniFile::readString(path, QStringLiteral("поля"), QStringLiteral("левое"), QString()),
                  QStringLiteral("0,21"));
     }
@@ -185,7 +168,7 @@ private Q_SLOTS:
         TestEnv env(false);
         const QString path = env.path("PaperSet.ini");
         QVERIFY(IniFile::writeSection(path, "Paper", {{"Orientation", "Landscape"}, {"Format", "A4"}}));
-        QCOMPARE(readBytes(path), QByteArray("[Paper]\r\nOrientation=Landscape\r\nFormat=A4\r\n"));
+        QCOMPARE(TestEnv::readFile(path), QByteArray("[Paper]\r\nOrientation=Landscape\r\nFormat=A4\r\n"));
     }
 };
 

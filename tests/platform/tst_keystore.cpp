@@ -94,9 +94,7 @@ private Q_SLOTS:
     void unwritableStoreReportsError()
     {
         TestEnv env(false);
-        QFile blocker(env.path("file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        QVERIFY(TestEnv::writeFile(env.path("file"), "x")); // a file where a folder is needed
         KeyStore store(env.path("file/registry"));
         QVERIFY(!store.writeString("K", "n", "v"));
         QVERIFY(!store.errorString().isEmpty());

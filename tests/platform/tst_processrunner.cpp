@@ -73,9 +73,7 @@ private Q_SLOTS:
         TestEnv env(false);
         QDir().mkpath(env.path(folder));
         const QString path = env.path(folder + QStringLiteral("/setting.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        QVERIFY(TestEnv::writeFile(path, QByteArray()));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(ProcessRunner::grantAllUsersReadWrite(path));
         struct stat st {};
