@@ -26,8 +26,6 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     if (m_options.processId == 0)
         m_options.processId = QCoreApplication::applicationPid();
-    if (m_options.programPath.isEmpty())
-        m_options.programPath = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     m_windows = std::make_unique<RunningWindows>();
 
     setMinimumWidth(kMinimumWidth);
@@ -78,6 +76,14 @@ void TForm1::FormCreate()
     PrDataDir = AppPaths::allUsersRoot();
     ErrorFile = false;
     m_settings = std::make_unique<Settings>(dataFile(QString::fromLatin1(Settings::kFileName)), m_dialogs, this);
+    // The association starts the editor installed in the data directory;
+    // a copy run from elsewhere (a build tree) registers itself.
+    if (m_options.programPath.isEmpty()) {
+        const QString installed = dataFile(QStringLiteral("sovarel"));
+        m_options.programPath = QFileInfo(installed).isExecutable()
+                                    ? installed
+                                    : QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+    }
     m_shell = std::make_unique<ShellIntegration>(dataDir(), m_options.programPath, m_dialogs, this);
     // Spell checker, page settings and the rich-text action captions are set
     // up here by the lesson table editor and page settings.

@@ -19,7 +19,7 @@ class QTimer;
 struct MainOptions
 {
     QStringList arguments; // command-line arguments after the program's own name
-    QString programPath;   // the editor program a card's double click starts; empty: this program
+    QString programPath;   // the editor a card's double click starts; empty: the data directory's, else this one
     qint64 processId = 0;  // 0: this process
 };
 

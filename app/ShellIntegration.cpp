@@ -64,6 +64,7 @@ bool ShellIntegration::RegisterFileType()
     // same data directory as this copy of the editor.
     QString error;
     DesktopIntegration::FileType type;
+    type.packageName = s(kMimePackage);
     type.mimeType = s(kMimeType);
     type.comment = QStringLiteral("Технологическая карта урока");
     type.glob = QStringLiteral("*.svk");

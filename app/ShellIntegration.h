@@ -22,6 +22,7 @@ public:
     static constexpr const char* kOpenKey = "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open";
     static constexpr const char* kCommandKey = "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command";
     static constexpr const char* kMimeType = "application/x-sovarel-card";
+    static constexpr const char* kMimePackage = "sovarel-card"; // the uninstaller removes it by this name
     static constexpr const char* kDesktopFileId = "sovarel.desktop";
 
     // `dataDir`: the data directory with its trailing separator.

@@ -35,10 +35,9 @@ QString mimeFileStem(const QString& mimeType)
 
 } // namespace
 
-QString DesktopIntegration::mimePackagePath(const QString& mimeType)
+QString DesktopIntegration::mimePackagePath(const QString& packageName)
 {
-    return AppPaths::xdgDataHome() + QStringLiteral("/mime/packages/") + mimeFileStem(mimeType) +
-           QStringLiteral(".xml");
+    return AppPaths::xdgDataHome() + QStringLiteral("/mime/packages/") + packageName + QStringLiteral(".xml");
 }
 
 QString DesktopIntegration::mimeIconPath(const QString& mimeType)
@@ -72,7 +71,7 @@ bool DesktopIntegration::installFileType(const FileType& type, QString* error)
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndDocument();
-    if (!writeFile(mimePackagePath(type.mimeType), xml, error))
+    if (!writeFile(mimePackagePath(type.packageName), xml, error))
         return false;
 
     if (!type.scalableIcon.isEmpty()) {

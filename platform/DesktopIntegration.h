@@ -16,6 +16,7 @@ class DesktopIntegration
 public:
     struct FileType
     {
+        QString packageName;   // file name of the declaration, without ".xml"
         QString mimeType;      // "application/x-sovarel-card"
         QString comment;       // shown by file managers
         QString glob;          // "*.svk"
@@ -35,7 +36,7 @@ public:
         QStringList mimeTypes;
     };
 
-    // Writes <data home>/mime/packages/<type>.xml and the icon.
+    // Writes <data home>/mime/packages/<packageName>.xml and the icon.
     static bool installFileType(const FileType& type, QString* error = nullptr);
     // Writes <data home>/applications/<desktopFileId>.
     static bool installApplication(const Application& app, QString* error = nullptr);
@@ -43,7 +44,7 @@ public:
     // folders when those tools exist; silent otherwise.
     static void refreshDatabases(Dialogs& dialogs, QWidget* parent = nullptr);
 
-    static QString mimePackagePath(const QString& mimeType);
+    static QString mimePackagePath(const QString& packageName);
     static QString mimeIconPath(const QString& mimeType);
     static QString desktopEntryPath(const QString& desktopFileId);
 

@@ -39,11 +39,10 @@ test)
     ;;
 run)
     prefix="$build/install"
-    cmake -S "$here" -B "$build" -DSOVAREL_ALLUSERS_ROOT=allusers >/dev/null
-    cmake --install "$build" --prefix "$prefix" >/dev/null
     export ALLUSERSPROFILE="$prefix/allusers"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
     echo "== data directory: $ALLUSERSPROFILE/ЗИВ Веленор"
-    exec "$prefix/bin/sovarel" "${@:2}"
+    exec "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" "${@:2}"
     ;;
 bench)
     exec "$here/bench/run.sh" "$build"

@@ -67,7 +67,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         ShellIntegration shell(env.dataDir(), kProgram, dialogs);
         QVERIFY(shell.RegisterFileType());
-        QVERIFY(QFile::exists(DesktopIntegration::mimePackagePath("application/x-sovarel-card")));
+        QVERIFY(QFile::exists(DesktopIntegration::mimePackagePath("sovarel-card")));
         QVERIFY(QFile::exists(DesktopIntegration::mimeIconPath("application/x-sovarel-card")));
         QCOMPARE(desktopLine("MimeType"), QStringLiteral("MimeType=application/x-sovarel-card;"));
         // The launched editor finds this data directory; blanks are quoted.

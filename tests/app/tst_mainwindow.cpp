@@ -487,6 +487,27 @@ private Q_SLOTS:
         QCOMPARE(RunningWindows().countContaining(prefix), 0);
     }
 
+    void associationStartsTheInstalledEditor_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("editor in the data directory") << true;
+        QTest::newRow("run from elsewhere") << false;
+    }
+    void associationStartsTheInstalledEditor()
+    {
+        QFETCH(bool, installed);
+        TestEnv env;
+        const QString program = env.dataDir() + "sovarel";
+        if (installed) {
+            QVERIFY(TestEnv::writeFile(program, "#!/bin/sh\n"));
+            QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+        }
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        const QString expected = installed ? program : QCoreApplication::applicationFilePath();
+        QCOMPARE(w.shell().commandValue(), "\"" + expected + "\" \"%1\"");
+    }
+
     void helpOpensTheDataDirectoryHelp()
     {
         TestEnv env;

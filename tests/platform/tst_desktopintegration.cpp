@@ -135,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(TestEnv::writeFile(icon, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"));
 
         DesktopIntegration::FileType type;
+        type.packageName = "sovarel-card";
         type.mimeType = "application/x-sovarel-card";
         type.comment = "Технологическая карта <урока> & план";
         type.glob = "*.svk";
@@ -142,8 +143,8 @@ private Q_SLOTS:
         type.scalableIcon = icon;
         QVERIFY(DesktopIntegration::installFileType(type));
 
-        QFile xml(DesktopIntegration::mimePackagePath(type.mimeType));
-        QVERIFY(xml.fileName().endsWith("/mime/packages/application-x-sovarel-card.xml"));
+        QFile xml(DesktopIntegration::mimePackagePath(type.packageName));
+        QVERIFY(xml.fileName().endsWith("/mime/packages/sovarel-card.xml"));
         QVERIFY(xml.open(QIODevice::ReadOnly));
         QXmlStreamReader reader(&xml);
         QString mimeType, glob, comment, parent;
@@ -171,6 +172,7 @@ private Q_SLOTS:
     {
         TestEnv env(false);
         DesktopIntegration::FileType type;
+        type.packageName = "sovarel-card";
         type.mimeType = "application/x-sovarel-card";
         type.glob = "*.svk";
         type.scalableIcon = env.path("missing.svg");
