@@ -4,6 +4,7 @@
 #include "MainCommands.h"
 #include "Settings.h"
 #include "ShellIntegration.h"
+#include "card/TitlePage.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <climits>
 
@@ -51,6 +53,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     AutoSave = new QTimer(this);
     AutoSave->setObjectName(QStringLiteral("AutoSave"));
 
+    CreateCardEditors();
     FormCreate();
     CreateWindows();
     ConnectCommands();
@@ -90,7 +93,16 @@ void TForm1::FormCreate()
     tmp = AppPaths::userTmpDir();
     Load = true;
     Saved = true;
-    // The title page's initial state is set here by the title page form.
+    titlePage->resetAll(); // today's date, empty fields, row groups collapsed
+}
+
+void TForm1::CreateCardEditors()
+{
+    titlePage = new TitlePage(TabSheet1);
+    auto* layout = new QVBoxLayout(TabSheet1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titlePage);
+    connect(titlePage, &TitlePage::changed, this, [this] { Saved = false; });
 }
 
 void TForm1::CreateWindows()

@@ -12,6 +12,7 @@ class RunningWindows;
 class Settings;
 class ShellIntegration;
 class TForm7;
+class TitlePage;
 class QTabWidget;
 class QTimer;
 
@@ -57,6 +58,7 @@ public:
     MainCommands* commands() const { return m_commands; }
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr; // "Титульная страница"
+    TitlePage* titlePage = nullptr; // the title page form on TabSheet1
     QWidget* TabSheet2 = nullptr; // "Таблица"
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
@@ -109,6 +111,7 @@ private:
     void FormCreate();
     void CreateWindows();
     void ConnectCommands();
+    void CreateCardEditors();
     void PageControl1Change(int index);
 
     // Steps of the first-shown work, in order.

@@ -6,6 +6,7 @@
 #include "app/MainCommands.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace apptest;
@@ -112,6 +113,25 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         QCOMPARE(dialogs.messages.size(), 2);
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
+    }
+
+    void titlePageEditMakesCloseAsk()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        w.FormShow();
+        QVERIFY(w.Saved);
+        auto* topic = w.TabSheet1->findChild<QLineEdit*>("Edit1");
+        QVERIFY(topic);
+        topic->setFocus();
+        QTest::keyClicks(topic, QStringLiteral("Drobi"));
+        QVERIFY(!w.Saved);
+        dialogs.messageAnswers = {QMessageBox::Cancel};
+        QVERIFY(!w.close());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(topic->text(), QStringLiteral("Drobi"));
     }
 
     void crashFlagAcrossARun()
