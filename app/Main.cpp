@@ -3,11 +3,16 @@
 #include "About.h"
 #include "MainCommands.h"
 #include "Settings.h"
+#include "ProgramConfig.h"
 #include "ShellIntegration.h"
 #include "card/TitlePage.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
+#include "update/DownloadUpdate.h"
+#include "update/PostUpdateStep.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateInform.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,6 +119,17 @@ void TForm1::CreateWindows()
     // editor.
     m_form7 = std::make_unique<TForm7>(this);
     Form7 = m_form7.get();
+
+    const ProgramConfig config = ProgramConfig::load();
+    m_form10 = std::make_unique<TForm10>(m_dialogs, config);
+    Form10 = m_form10.get();
+    Form10->setMainWindow(this);
+    m_form11 = std::make_unique<TForm11>();
+    Form11 = m_form11.get();
+    updateCheck = new UpdateCheck(m_dialogs, config, Form10, this);
+    updateCheck->setAboutBox(Form7);
+    Form7->BitBtn3->setEnabled(true);
+    connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
 }
 
 void TForm1::ConnectCommands()
@@ -120,6 +137,9 @@ void TForm1::ConnectCommands()
     connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
+    m_commands->N24->setEnabled(true);
+    connect(m_commands->N24, &QAction::triggered, this,
+            [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
 }
 
 void TForm1::SetCardCaption(const QString& fileNameOrPath)
@@ -208,19 +228,16 @@ bool TForm1::CheckDataDirectory()
 
 void TForm1::PostUpdateNews()
 {
-    if (!m_settings->update())
-        return;
-    m_settings->setUpdate(false);
-    // The news of the installed update is shown here.
-    QFile::remove(tmp + QStringLiteral("Velenor_update.exe"));
+    PostUpdatePaths paths = PostUpdatePaths::standard();
+    paths.settingsFile = m_settings->filePath();
+    paths.dataDir = dataDir();
+    paths.tmpDir = tmp;
+    PostUpdateStep(*Form11, m_dialogs, this, paths);
 }
 
 void TForm1::UpdateCheckAtStart()
 {
-    const bool check = m_settings->autoVerUpdate();
-    Form7->AutoVerUpdate = check;
-    m_commands->N24->setChecked(check);
-    // The silent update check starts here when `check` is set.
+    Form7->AutoVerUpdate = updateCheck->StartupCheck(m_commands->N24);
 }
 
 QString TForm1::ReadAutoSaveTime()

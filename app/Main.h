@@ -12,6 +12,9 @@ class RunningWindows;
 class Settings;
 class ShellIntegration;
 class TForm7;
+class TForm10;
+class TForm11;
+class UpdateCheck;
 class TitlePage;
 class QTabWidget;
 class QTimer;
@@ -63,6 +66,9 @@ public:
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
     TForm7* Form7 = nullptr;      // About box (owned here)
+    TForm10* Form10 = nullptr;    // update download window
+    TForm11* Form11 = nullptr;    // post-update news window
+    UpdateCheck* updateCheck = nullptr;
 
     Settings& settings() const { return *m_settings; }
     ShellIntegration& shell() const { return *m_shell; }
@@ -131,6 +137,8 @@ private:
     std::unique_ptr<ShellIntegration> m_shell;
     std::unique_ptr<RunningWindows> m_windows;
     std::unique_ptr<TForm7> m_form7;
+    std::unique_ptr<TForm10> m_form10;
+    std::unique_ptr<TForm11> m_form11;
     SaveCommand m_saveCommand;
     bool m_programTabChange = false;
     bool m_shownOnce = false;

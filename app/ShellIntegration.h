@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstallNames.h"
+
 #include "platform/KeyStore.h"
 
 #include <QString>
@@ -21,9 +23,9 @@ public:
     static constexpr const char* kIconKey = "SOFTWARE\\Classes\\Sovarel.exe\\DefaultIcon";
     static constexpr const char* kOpenKey = "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open";
     static constexpr const char* kCommandKey = "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command";
-    static constexpr const char* kMimeType = "application/x-sovarel-card";
-    static constexpr const char* kMimePackage = "sovarel-card"; // the uninstaller removes it by this name
-    static constexpr const char* kDesktopFileId = "sovarel.desktop";
+    static constexpr const char* kMimeType = InstallNames::kCardMimeType;
+    static constexpr const char* kMimePackage = InstallNames::kCardMimePackage;
+    static constexpr const char* kDesktopFileId = InstallNames::kDesktopFileId;
 
     // `dataDir`: the data directory with its trailing separator.
     // `programPath`: the editor program that the association starts.

@@ -42,6 +42,11 @@ run)
     export ALLUSERSPROFILE="$prefix/allusers"
     cmake --install "$build" --prefix "$prefix" >/dev/null
     echo "== data directory: $ALLUSERSPROFILE/ЗИВ Веленор"
+    # The user's side of the installation: menu entries, desktop shortcut and
+    # the uninstall record the uninstaller removes.
+    "$ALLUSERSPROFILE/sovarel-uninstall" --register-installation \
+        --editor "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" ||
+        echo "== menu entries were not created; the editor starts anyway" >&2
     exec "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" "${@:2}"
     ;;
 bench)

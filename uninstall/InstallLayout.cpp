@@ -1,5 +1,8 @@
 #include "InstallLayout.h"
 
+#include "platform/DesktopIntegration.h"
+#include "platform/InstallNames.h"
+
 #include <QDir>
 
 QString InstallLayout::uninstallerFileName()
@@ -54,10 +57,15 @@ QString InstallLayout::desktopShortcutName()
 
 QString InstallLayout::associationMimePackage()
 {
-    return QStringLiteral("mime/packages/sovarel-card.xml");
+    return DesktopIntegration::mimePackagePath(QString::fromLatin1(InstallNames::kCardMimePackage));
+}
+
+QString InstallLayout::associationMimeIcon()
+{
+    return DesktopIntegration::mimeIconPath(QString::fromLatin1(InstallNames::kCardMimeType));
 }
 
 QString InstallLayout::associationDesktopEntry()
 {
-    return QStringLiteral("applications/sovarel.desktop");
+    return DesktopIntegration::desktopEntryPath(QString::fromLatin1(InstallNames::kDesktopFileId));
 }

@@ -24,6 +24,8 @@ public:
     static QString desktopShortcutName();   // "ЗИВ Веленор.desktop"
 
     // The XDG files of the file association, below the XDG data home.
-    static QString associationMimePackage();  // "mime/packages/sovarel-card.xml"
+    // Full paths of what the file association installs for the user.
+    static QString associationMimePackage();
+    static QString associationMimeIcon();
     static QString associationDesktopEntry(); // "applications/sovarel.desktop"
 };

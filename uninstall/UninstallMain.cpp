@@ -290,8 +290,9 @@ void TForm1::removeFileAssociation()
     // The desktop's side of the association: the card file type and the
     // entry that opens cards with the editor.
     const QString dataHome = AppPaths::xdgDataHome() + QLatin1Char('/');
-    const bool typeRemoved = QFile::remove(dataHome + InstallLayout::associationMimePackage());
-    const bool entryRemoved = QFile::remove(dataHome + InstallLayout::associationDesktopEntry());
+    const bool typeRemoved = QFile::remove(InstallLayout::associationMimePackage());
+    QFile::remove(InstallLayout::associationMimeIcon());
+    const bool entryRemoved = QFile::remove(InstallLayout::associationDesktopEntry());
     if (typeRemoved)
         refreshDatabase(QStringLiteral("update-mime-database"), dataHome + QStringLiteral("mime"));
     if (entryRemoved)

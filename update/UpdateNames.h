@@ -1,27 +1,29 @@
 #pragma once
 
+#include "app/Settings.h"
+
 #include <QString>
 
-// The fixed names the update client shares with the settings file, the
-// update server and the update program, kept in one place.
+// The fixed names the update client shares with the settings file (whose
+// key names live in Settings), the update server and the update program.
 namespace UpdateNames {
 
 inline QString settingsFile()
 {
-    return QStringLiteral("setting.ini");
+    return QString::fromLatin1(Settings::kFileName);
 }
 inline QString optionsSection()
 {
-    return QStringLiteral("options");
+    return QString::fromLatin1(Settings::kSection);
 }
 inline QString autoVerUpdateKey()
 {
-    return QStringLiteral("AutoVerUpdate");
+    return QString::fromLatin1(Settings::kAutoVerUpdate);
 }
 // Set to true by the update program once it has installed.
 inline QString updateKey()
 {
-    return QStringLiteral("update");
+    return QString::fromLatin1(Settings::kUpdate);
 }
 
 inline QString listPath()

@@ -9,6 +9,7 @@
 #include "platform/RunningWindows.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QTest::newRow("N190") << "N190" << "Этапы урока" << "" << false;
         QTest::newRow("N196") << "N196" << "Коммуникативные результаты" << "" << false;
         QTest::newRow("N22") << "N22" << "Настройка шаблона титульного листа" << "" << false;
-        QTest::newRow("N24") << "N24" << "Проверять обновления при загрузке" << "" << false;
+        QTest::newRow("N24") << "N24" << "Проверять обновления при загрузке" << "" << true;
         QTest::newRow("N51") << "N51" << "Каждые 5 минут" << "" << false;
         QTest::newRow("N101") << "N101" << "Каждые 10 минут" << "" << false;
         QTest::newRow("N151") << "N151" << "Каждые 15 минут" << "" << false;
@@ -332,11 +333,34 @@ private Q_SLOTS:
         TestEnv env;
         registerCardExtension();
         store(env, "AutoVerUpdate", "1");
+        // An update server that refuses at once: the silent start-up check
+        // still reports the failure.
+        QVERIFY(TestEnv::writeFile(env.dataDir() + "Sovarel.conf",
+                                   "[program]\r\nUpdateHost=127.0.0.1\r\nUpdatePort=1\r\n"));
+        QFile::setPermissions(env.dataDir() + "Sovarel.conf", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.FormShow();
         QVERIFY(w.commands()->N24->isChecked());
         QVERIFY(w.Form7->AutoVerUpdate);
+        QCOMPARE(dialogs.lastMessageText(),
+                 QStringLiteral("В процессе проверки обновлений возникла ошибка. Проверьте, есть ли соединение с интернетом."));
+    }
+
+    void updateCheckMenuItemWritesTheSetting()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs, options());
+        w.FormShow();
+        QVERIFY(!w.commands()->N24->isChecked());
+        w.commands()->N24->trigger();
+        QVERIFY(w.commands()->N24->isChecked());
+        QCOMPARE(stored(env, "AutoVerUpdate"), QStringLiteral("1"));
+        w.commands()->N24->trigger();
+        QCOMPARE(stored(env, "AutoVerUpdate"), QStringLiteral("0"));
+        QVERIFY(w.Form7->BitBtn3->isEnabled());
     }
 
     void updateFlagIsReset_data()

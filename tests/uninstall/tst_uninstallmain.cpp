@@ -179,6 +179,7 @@ struct Installation
         writeFile(dataHome + QStringLiteral("/mime/packages/other.xml"),
                   mimePackage("application/x-other", "*.oth"));
         writeFile(applications + QStringLiteral("/sovarel.desktop"));
+        writeFile(dataHome + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg"));
         writeFile(applications + QStringLiteral("/other.desktop"));
         writeFile(applications + QStringLiteral("/ЗИВ Веленор/ЗИВ Веленор.desktop"));
         writeFile(applications + QStringLiteral("/ЗИВ Веленор/Удаление ЗИВ Веленор.desktop"));
@@ -231,6 +232,7 @@ struct Installation
         QVERIFY(!store.keyExists(InstallLayout::programKey()));
         QVERIFY(!present(dataHome + QStringLiteral("/mime/packages/sovarel-card.xml")));
         QVERIFY(!present(applications + QStringLiteral("/sovarel.desktop")));
+        QVERIFY(!present(dataHome + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg")));
         QVERIFY(!present(applications + QStringLiteral("/ЗИВ Веленор")));
         QVERIFY(!present(desktop + QStringLiteral("/ЗИВ Веленор.desktop")));
         // The uninstaller's own file waits for the next log-in.
