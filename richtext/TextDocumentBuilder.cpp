@@ -85,7 +85,10 @@ void TextDocumentBuilder::insert(QTextCursor& cursor, const Body& body)
     cursor.beginEditBlock();
     if (cursor.hasSelection())
         cursor.removeSelectedText();
-    if (body.size() == 1 && body.front().isParagraph()) {
+    if (cursor.document()->characterCount() <= 1) {
+        // An empty document: built in place, as build() does.
+        insertBody(cursor, body);
+    } else if (body.size() == 1 && body.front().isParagraph()) {
         Lists lists;
         const bool empty = cursor.block().length() == 1;
         insertParagraph(cursor, body.front().paragraph(), true, !empty, lists);
