@@ -212,6 +212,8 @@ TableEditor::TableEditor(QWidget* parent)
 TableEditor::~TableEditor()
 {
     // The in-place editor must not outlive the documents it shows.
+    disconnect(m_history, nullptr, this, nullptr);
+    disconnect(m_styles, nullptr, this, nullptr);
     m_editCell.reset();
     delete m_editor;
     m_editor = nullptr;
@@ -602,11 +604,19 @@ bool TableEditor::mergeCells(int row, int col, int rowSpan, int colSpan)
         c.beginEditBlock();
         bool empty = isBlank(main->document());
         for (TableCell* cell : absorbed) {
-            const QTextDocumentFragment fragment(cell->document());
+            // A fragment's first paragraph joins the paragraph it lands in:
+            // that paragraph gets the first one's formats beforehand.
+            const QTextBlock first = cell->document()->begin();
+            QTextBlockFormat bf = first.blockFormat();
+            bf.clearProperty(QTextFormat::ObjectIndex);
             c.movePosition(QTextCursor::End);
-            if (!empty)
-                c.insertBlock();
-            c.insertFragment(fragment);
+            if (empty) {
+                c.setBlockFormat(bf);
+                c.setBlockCharFormat(first.charFormat());
+            } else {
+                c.insertBlock(bf, first.charFormat());
+            }
+            c.insertFragment(QTextDocumentFragment(cell->document()));
             empty = false;
         }
         c.endEditBlock();
@@ -1684,7 +1694,7 @@ void TableEditor::mouseReleaseEvent(QMouseEvent* e)
     m_dragAnchor = CellPos();
     m_dragSelecting = false;
     m_textDrag = false;
-    QAbstractScrollArea::mouseReleaseEvent(e);
+    e->accept();
 }
 
 void TableEditor::onEditorDragOutside(const QPoint& viewportPos)
@@ -1717,7 +1727,13 @@ void TableEditor::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (m_editCell) {
-        QApplication::sendEvent(m_editor, e);
+        // Keys the editor does not take come back here through its parent:
+        // they stop then.
+        if (!m_forwardingKey) {
+            m_forwardingKey = true;
+            QApplication::sendEvent(m_editor, e);
+            m_forwardingKey = false;
+        }
         return;
     }
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;

@@ -285,7 +285,7 @@ private:
     bool m_changePending = false;
     int m_cachedPixmaps = 0;
     bool m_showGridLines = true;
-    int m_caretX = -1; // kept across Up/Down moves
+    bool m_forwardingKey = false;
 };
 
 } // namespace rt
