@@ -185,11 +185,18 @@ void TForm1::PageControl1Change(int index)
     m_commands->N182->menuAction()->setVisible(table);
     if (index == 2) {
         Load = false;
-        UpdateScaleRichView();
+        UpdateScaleRichViewFromRecord();
     }
 }
 
 void TForm1::UpdateScaleRichView()
+{
+    if (!Load && PageControl1->currentWidget() == TabSheet3)
+        InitSetPaper(false);
+    UpdateScaleRichViewFromRecord();
+}
+
+void TForm1::UpdateScaleRichViewFromRecord()
 {
     m_composition->UpdateScaleRichView(SetPaper);
 }
@@ -286,7 +293,7 @@ void TForm1::ComposeAtStart()
     numbers.setPointSize(12);
     generalView->SRichViewEdit1->setPageNumberFont(numbers);
     generalView->SRichViewEdit1->setPageNumbersVisible(true);
-    UpdateScaleRichView();
+    UpdateScaleRichViewFromRecord();
 }
 
 void TForm1::PostUpdateNews()

@@ -102,8 +102,14 @@ public:
     void SetActivePage(int index);
 
     // The general view: composed anew from the title template, the title
-    // page, the lesson table and SetPaper.
+    // page, the lesson table and SetPaper. While the user has the general
+    // view tab open, the page changes made there (rulers, page numbers, page
+    // setup) are first taken into SetPaper, so that a composition for
+    // export, preview or autosave does not undo them.
     void UpdateScaleRichView();
+    // The same with SetPaper as it stands: the record wins (the switch to
+    // the tab, a new card, an opened card).
+    void UpdateScaleRichViewFromRecord();
     Composition& composition() const { return *m_composition; }
     // SetPaper from a card's "PaperSet.ini" entry (ReadFile) or from the
     // general view as it stands.
