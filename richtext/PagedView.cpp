@@ -20,7 +20,10 @@ namespace rt {
 
 namespace {
 
-constexpr qint64 kCacheBytes = 160LL * 1024 * 1024;
+constexpr qint64 kCacheBytes = 64LL * 1024 * 1024;
+// Pages kept painted beyond those on screen: few enough that their buffers
+// are soon reused rather than new memory taken for every page.
+constexpr int kCachePages = 16;
 constexpr double kZoomStep = 10;
 const QColor kDesk(0x8c, 0x8c, 0x8c);
 const QColor kShadow(0x50, 0x50, 0x50);
@@ -360,19 +363,26 @@ void PagedView::emitCurrentPage()
 
 void PagedView::dropCache()
 {
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        m_spare.push_back(std::move(it.value()));
     m_cache.clear();
     m_cacheOrder.clear();
     m_cacheBytes = 0;
+    // Spares of another size than the pages now have are of no use.
+    const QSize size = (pageSetup().pageSizePt() * m_cacheScale).toSize();
+    std::erase_if(m_spare, [&](const QImage& image) { return image.size() != size; });
+    if (m_spare.size() > 4)
+        m_spare.resize(4);
 }
 
-QPixmap PagedView::pagePixmap(int page)
+QImage PagedView::pageImage(int page)
 {
     const double dpr = devicePixelRatioF();
     const double scale = pixelsPerPoint() * dpr;
     if (m_cacheRevision != m_pages.revision() || std::abs(m_cacheScale - scale) > 1e-9) {
-        dropCache();
-        m_cacheRevision = m_pages.revision();
         m_cacheScale = scale;
+        m_cacheRevision = m_pages.revision();
+        dropCache();
     }
     if (auto it = m_cache.constFind(page); it != m_cache.constEnd()) {
         m_cacheOrder.remove(page);
@@ -380,27 +390,39 @@ QPixmap PagedView::pagePixmap(int page)
         return it.value();
     }
     const QSizeF size = pageSetup().pageSizePt() * scale;
-    QImage image(std::max(1, int(std::ceil(size.width()))), std::max(1, int(std::ceil(size.height()))),
-                 QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(std::max(1, int(std::ceil(size.width()))), std::max(1, int(std::ceil(size.height()))));
+    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+    const int visible = int(std::ceil(viewport()->height() / std::max(1.0, boxStride()))) + 1;
+    const int most = std::max(kCachePages, 2 * visible);
+    while ((m_cacheBytes + bytes > kCacheBytes || int(m_cacheOrder.size()) >= most) && !m_cacheOrder.empty()) {
+        const int oldest = m_cacheOrder.front();
+        m_cacheOrder.pop_front();
+        QImage old = m_cache.take(oldest);
+        m_cacheBytes -= qint64(old.width()) * old.height() * 4;
+        m_spare.push_back(std::move(old));
+    }
+    QImage image;
+    for (auto it = m_spare.begin(); it != m_spare.end(); ++it) {
+        if (it->size() == pixels) {
+            image = std::move(*it);
+            m_spare.erase(it);
+            break;
+        }
+    }
+    if (image.isNull())
+        image = QImage(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         m_pages.paintPage(&painter, page, QRectF(QPointF(0, 0), size));
     }
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
-    pixmap.setDevicePixelRatio(dpr);
-    const qint64 bytes = qint64(pixmap.width()) * pixmap.height() * 4;
-    while (m_cacheBytes + bytes > kCacheBytes && !m_cacheOrder.empty()) {
-        const int oldest = m_cacheOrder.front();
-        m_cacheOrder.pop_front();
-        const QPixmap old = m_cache.take(oldest);
-        m_cacheBytes -= qint64(old.width()) * old.height() * 4;
-    }
-    m_cache.insert(page, pixmap);
+    image.setDevicePixelRatio(dpr);
+    m_cache.insert(page, image);
     m_cacheOrder.push_back(page);
     m_cacheBytes += bytes;
-    return pixmap;
+    return image;
 }
 
 void PagedView::paintEvent(QPaintEvent* event)
@@ -421,11 +443,11 @@ void PagedView::paintEvent(QPaintEvent* event)
     for (int page = first; page <= last; ++page) {
         const QRectF r = pageRect(page);
         const QPointF at(std::round(r.left()), std::round(r.top()));
-        const QPixmap pixmap = pagePixmap(page);
+        const QImage image = pageImage(page);
         if (m_layoutMode == LayoutMode::Print) {
             painter.fillRect(QRectF(at + QPointF(3, 3), r.size()), kShadow);
             painter.fillRect(QRectF(at, r.size()), Qt::white);
-            painter.drawPixmap(at, pixmap);
+            painter.drawImage(at, image);
             if (m_displayMode == DisplayMode::Editing && m_marginFrame) {
                 QPen pen(QColor(0xa0, 0xa0, 0xa0), 0, Qt::DashLine);
                 painter.setPen(pen);
@@ -435,10 +457,10 @@ void PagedView::paintEvent(QPaintEvent* event)
         } else {
             // Draft: the text areas one under the other, page ends dashed.
             const QRectF text = setup.textRectPt();
-            const double dpr = pixmap.devicePixelRatio();
+            const double dpr = image.devicePixelRatio();
             const QRectF source(text.topLeft() * ppp * dpr, text.size() * ppp * dpr);
             painter.fillRect(QRectF(at, r.size()), Qt::white);
-            painter.drawPixmap(QRectF(at, r.size()), pixmap, source);
+            painter.drawImage(QRectF(at, r.size()), image, source);
             if (page + 1 < n) {
                 painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 0, Qt::DashLine));
                 painter.drawLine(QPointF(at.x(), at.y() + r.height() - 0.5),

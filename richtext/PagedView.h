@@ -6,10 +6,11 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
-#include <QPixmap>
+#include <QImage>
 
 #include <list>
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -138,7 +139,7 @@ private:
     double fittedZoom() const;
     QSizeF boxSize() const; // a page's box at the current zoom (text area in draft)
     double boxStride() const;
-    QPixmap pagePixmap(int page);
+    QImage pageImage(int page);
     void dropCache();
     void paintWeb(QPainter& painter);
     void ensureWebDocument();
@@ -159,9 +160,12 @@ private:
     double m_guide = -1;
     bool m_pressed = false;
 
-    // Painted pages at the current zoom, least recently used first.
-    QHash<int, QPixmap> m_cache;
+    // Painted pages at the current zoom, least recently used first; the
+    // buffers of dropped pages are painted over again, which spares the
+    // allocation of a new one for every page.
+    QHash<int, QImage> m_cache;
     std::list<int> m_cacheOrder;
+    std::vector<QImage> m_spare;
     qint64 m_cacheBytes = 0;
     quint64 m_cacheRevision = 0;
     double m_cacheScale = 0;
