@@ -691,18 +691,22 @@ void PagedDocument::paintPage(QPainter* painter, int page, const QRectF& target)
     }
 
     if (m_pageNumbers) {
-        // A pixel size in layout units: a point size would be resolved for
-        // the painter's device instead of the layout's.
+        // The number is drawn sixteen times larger into a sixteenth of the
+        // scale: a pixel size in layout units (a point size would be taken
+        // for the painter's device) then keeps the size to 1/16 pixel.
+        constexpr double fine = 16;
         QFont font = m_pageNumberFont;
         const double pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
-        font.setPixelSize(std::max(1, qRound(pointSize * pxPerPt)));
-        painter->setFont(font);
-        painter->setPen(Qt::black);
+        font.setPixelSize(std::max(1, qRound(pointSize * pxPerPt * fine)));
         const double band = std::max(m_setup.marginsPt.bottom(), pointSize * 1.3) * pxPerPt;
         const QRectF numberRect(m_setup.marginsPt.left() * pxPerPt, size.height() - band,
                                 size.width() - (m_setup.marginsPt.left() + m_setup.marginsPt.right()) * pxPerPt,
                                 band);
-        painter->drawText(numberRect, Qt::AlignCenter, QString::number(page + 1));
+        painter->scale(1 / fine, 1 / fine);
+        painter->setFont(font);
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(numberRect.topLeft() * fine, numberRect.size() * fine), Qt::AlignCenter,
+                          QString::number(page + 1));
     }
     painter->restore();
 }

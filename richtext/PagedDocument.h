@@ -14,10 +14,12 @@ namespace rt {
 
 // A document laid out in pages, and the one painter of those pages.
 //
-// The layout is made once, at a fixed resolution that belongs to no device
-// (kLayoutDpi), with the fonts' design metrics; the screen, the print
-// preview, printing and PDF output all paint the same pages by scaling, so
-// they break pages identically whatever their resolution.
+// The layout is made once, on a stand-in device of a fixed resolution
+// (kLayoutDpi, the 1/96 inch in which the document's formats measure) that
+// belongs to no screen or printer, with the fonts' design metrics; the
+// screen, the print preview, printing and PDF output all paint the same
+// pages by scaling, so they break pages identically whatever their
+// resolution.
 //
 // Paragraphs break between lines. Tables break between rows and, like a
 // word processor's rows that may break across pages, inside a row between
@@ -33,7 +35,7 @@ namespace rt {
 class PagedDocument
 {
 public:
-    static constexpr int kLayoutDpi = 1200;
+    static constexpr int kLayoutDpi = 96;
 
     PagedDocument();
     ~PagedDocument();

@@ -141,6 +141,61 @@ private Q_SLOTS:
         QCOMPARE(allLines(doc), expected);
     }
 
+    void paragraphIndentsAreHonoured_data()
+    {
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("right");
+        QTest::addColumn<int>("firstInk");  // pixels (points) from the page's left edge
+        QTest::addColumn<int>("secondInk"); // the paragraph's second line
+        QTest::newRow("none") << 0.0 << 0.0 << 0.0 << 36 << 36;
+        QTest::newRow("left indent") << 72.0 << 0.0 << 0.0 << 108 << 108;
+        QTest::newRow("first line") << 0.0 << 72.0 << 0.0 << 108 << 36;
+        QTest::newRow("hanging") << 144.0 << -72.0 << 0.0 << 108 << 180;
+        QTest::newRow("right indent keeps the left") << 0.0 << 0.0 << 200.0 << 36 << 36;
+    }
+
+    void paragraphIndentsAreHonoured()
+    {
+        QFETCH(double, left);
+        QFETCH(double, first);
+        QFETCH(double, right);
+        QFETCH(int, firstInk);
+        QFETCH(int, secondInk);
+        rt::Document d;
+        rt::ParaStyle indented;
+        indented.leftIndentPt = left;
+        indented.firstIndentPt = first;
+        indented.rightIndentPt = right;
+        const int style = d.styles.findOrAppendPara(indented);
+        rt::TextStyle big;
+        big.sizePt = 20;
+        const int text = d.styles.findOrAppendText(big);
+        rt::Paragraph p = para(QStringLiteral("Широкий абзац ") + QString(QStringLiteral("слово ")).repeated(60), text);
+        p.paraNo = style;
+        d.body.push_back(p);
+        rt::PagedDocument doc;
+        rt::PageSetup s = setup(QPageLayout::Portrait, 0);
+        s.marginsPt = QMarginsF(36, 36, 36, 36);
+        doc.setPageSetup(s);
+        doc.setDocument(d);
+        const QImage image = render(doc, 0, 1.0);
+        const auto inkStart = [&](int top, int height) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (inkIn(image, QRect(x, top, 1, height)) > 0)
+                    return x;
+            }
+            return -1;
+        };
+        const int firstLine = inkStart(38, 20);
+        const int secondLine = inkStart(62, 20);
+        QVERIFY2(firstLine >= firstInk && firstLine <= firstInk + 4, qPrintable(QString::number(firstLine)));
+        QVERIFY2(secondLine >= secondInk && secondLine <= secondInk + 4, qPrintable(QString::number(secondLine)));
+        // Nothing beyond the right indent.
+        const int rightEdge = image.width() - 36 - int(right);
+        QCOMPARE(inkIn(image, QRect(rightEdge + 2, 36, image.width() - rightEdge - 2, 200)), 0);
+    }
+
     void emptyDocumentHasOnePage()
     {
         rt::PagedDocument doc;
