@@ -31,6 +31,9 @@ SpellHighlighter::SpellHighlighter(QTextDocument* document, SpellChecker* checke
     // Connected before the highlighter's own reaction to the change, so that
     // the typing position is known when the changed block is highlighted.
     connect(document, &QTextDocument::contentsChange, this, &SpellHighlighter::onContentsChange);
+    // A document reports its changes only once it has a layout; one that no
+    // view shows yet would otherwise never be highlighted after an edit.
+    document->documentLayout();
     setDocument(document);
     connect(checker, &SpellChecker::wordsChecked, this, &SpellHighlighter::onVerdicts);
     connect(checker, &SpellChecker::stateChanged, this, &SpellHighlighter::onVerdicts);
