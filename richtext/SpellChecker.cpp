@@ -3,6 +3,7 @@
 #include "SpellEngine.h"
 #include "platform/AppPaths.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -17,6 +18,7 @@ namespace rt {
 namespace {
 
 constexpr int kBatchSize = 256;
+constexpr qint64 kPostInterval = 40; // ms
 
 using Results = QList<std::pair<QString, bool>>;
 
@@ -111,8 +113,16 @@ void SpellChecker::load(const QString& folder, const QString& userDictionary)
             },
             Qt::QueuedConnection);
 
+        // Answers go back in batches: at once when the queue runs dry (a
+        // keystroke), otherwise every kPostInterval, so that a large text
+        // costs the user-interface thread few rounds.
+        Results pending;
+        int pendingRevision = 0;
+        QElapsedTimer sincePost;
+        sincePost.start();
         for (;;) {
             std::vector<QString> batch;
+            bool more = false;
             {
                 std::unique_lock lock(shared->mutex);
                 shared->wake.wait(lock, [&] { return shared->stop || !shared->queue.empty(); });
@@ -123,14 +133,19 @@ void SpellChecker::load(const QString& folder, const QString& userDictionary)
                     shared->queue.pop_front();
                 }
             }
-            const int revision = shared->revision.load();
-            Results results;
-            results.reserve(qsizetype(batch.size()));
+            if (pending.isEmpty())
+                pendingRevision = shared->revision.load();
             for (const QString& word : batch)
-                results.append({word, state != State::Ready || engine->isValid(word)});
+                pending.append({word, state != State::Ready || engine->isValid(word)});
+            {
+                std::lock_guard lock(shared->mutex);
+                more = !shared->queue.empty();
+            }
+            if (more && sincePost.elapsed() < kPostInterval)
+                continue;
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, revision, results] {
+                [this, generation, revision = pendingRevision, results = std::move(pending)] {
                     if (generation != d->generation)
                         return;
                     if (revision == d->shared->revision.load()) {
@@ -147,6 +162,8 @@ void SpellChecker::load(const QString& folder, const QString& userDictionary)
                     applyResults(fresh);
                 },
                 Qt::QueuedConnection);
+            pending = Results();
+            sincePost.restart();
         }
     });
     d->thread->setObjectName(QStringLiteral("SpellChecker"));

@@ -143,6 +143,19 @@ struct SpellEngine::Dictionary
         return {};
     }
 
+    // Whether the dictionary can hold the word at all: it shares a letter
+    // with it (an English dictionary is not asked about Russian words).
+    bool sharesLettersWith(const QString& word) const
+    {
+        if (alphabet.isEmpty())
+            return true;
+        for (QChar c : word) {
+            if (c.isLetter() && alphabet.contains(c.toLower()))
+                return true;
+        }
+        return false;
+    }
+
     // Whether suggestions from this dictionary can fit the word: at least half
     // of its letters are letters the dictionary suggests with.
     bool knowsLettersOf(const QString& word) const
@@ -257,6 +270,8 @@ bool SpellEngine::acceptsLocked(const QString& word) const
     if (m_userWords.contains(word) || m_userWords.contains(word.toLower()))
         return true;
     for (const auto& d : m_dicts) {
+        if (!d->sharesLettersWith(word))
+            continue;
         const std::optional<std::string> bytes = d->encode(word);
         if (bytes && d->hunspell->spell(*bytes))
             return true;

@@ -124,7 +124,10 @@ void SpellHighlighter::highlightBlock(const QString& text)
 
 void SpellHighlighter::onVerdicts()
 {
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+    // A pass over the waiting blocks is already due: it asks about their
+    // words again, so there is no need to look at them now.
+    const bool waitingDue = m_recheckScheduled && m_recheckWaiting;
+    for (auto it = m_waiting.begin(); !waitingDue && it != m_waiting.end();) {
         if (m_checker->cachedVerdict(*it) != SpellChecker::Verdict::Unknown) {
             it = m_waiting.erase(it);
             m_recheckWaiting = true;
@@ -152,6 +155,8 @@ void SpellHighlighter::recheckBlocks()
     const bool waiting = m_recheckWaiting;
     const bool marked = m_recheckMarked;
     m_recheckScheduled = m_recheckWaiting = m_recheckMarked = false;
+    if (waiting)
+        m_waiting.clear(); // the waiting blocks fill it again with what is still unknown
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         const SpellBlockState* state = stateOf(block);
         if (state && ((waiting && state->waiting) || (marked && state->marked)))
