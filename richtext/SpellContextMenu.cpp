@@ -2,13 +2,13 @@
 
 #include "SpellChecker.h"
 #include "SpellWords.h"
+#include "TextDocumentSpellingTarget.h"
 
 #include <QAction>
 #include <QFont>
 #include <QMenu>
 #include <QPointer>
 #include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 
 namespace rt {
@@ -60,24 +60,16 @@ QList<QAction*> SpellContextMenu::actions(SpellChecker& checker, QTextDocument* 
         return {};
     const QString text = block.text();
     QPointer<QTextDocument> doc(document);
+    const int blockNumber = block.blockNumber();
     const int blockStart = block.position();
-    auto replace = [doc, blockStart, text](int offset, int length, const QString& replacement) {
+    auto replace = [doc, blockNumber, blockStart, text](int offset, int length, const QString& replacement) {
         // The document may have changed while the menu was open.
         if (!doc)
             return;
-        const QTextBlock now = doc->findBlock(blockStart);
-        if (!now.isValid() || now.position() != blockStart || now.text() != text)
+        const QTextBlock now = doc->findBlockByNumber(blockNumber);
+        if (now.position() != blockStart || now.text() != text)
             return;
-        const int at = blockStart + offset;
-        QTextCursor probe(doc);
-        probe.setPosition(at + 1);
-        const QTextCharFormat format = probe.charFormat();
-        QTextCursor cursor(doc);
-        cursor.setPosition(at);
-        cursor.setPosition(at + length, QTextCursor::KeepAnchor);
-        cursor.beginEditBlock();
-        cursor.insertText(replacement, format);
-        cursor.endEditBlock();
+        TextDocumentSpellingTarget(doc).replace(blockNumber, offset, length, replacement);
     };
     return actions(checker, text, position - blockStart, replace, parent, maxSuggestions);
 }

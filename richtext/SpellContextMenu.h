@@ -26,8 +26,9 @@ public:
 
     // Actions for the word of `text` at `offset`, parented to `parent`; none
     // when there is no misspelled word there or spelling is off.
-    static QList<QAction*> actions(SpellChecker& checker, const QString& text, int offset, const Replace& replace,
-                                   QObject* parent, int maxSuggestions = kDefaultSuggestions);
+    static QList<QAction*> actions(SpellChecker& checker, const QString& text, int offset,
+                                   const Replace& replace, QObject* parent,
+                                   int maxSuggestions = kDefaultSuggestions);
 
     // The same for the word at a position of a document; a suggestion
     // replaces the word as one undo step, in the word's own format.

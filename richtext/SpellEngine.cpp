@@ -401,9 +401,10 @@ bool SpellEngine::appendToUserDictionary(const QString& path, const QString& wor
                 form = Form::Utf16LE;
             else if (head.startsWith("\xFE\xFF"))
                 form = Form::Utf16BE;
-            const bool crlf = form == Form::Utf8 ? head.contains("\r\n")
-                                                 : head.contains(form == Form::Utf16LE ? QByteArray("\r\0\n\0", 4)
-                                                                                       : QByteArray("\0\r\0\n", 4));
+            const bool crlf = form == Form::Utf8
+                                  ? head.contains("\r\n")
+                                  : head.contains(form == Form::Utf16LE ? QByteArray("\r\0\n\0", 4)
+                                                                        : QByteArray("\0\r\0\n", 4));
             if (crlf)
                 eol = "\r\n";
             const int unit = form == Form::Utf8 ? 1 : 2;

@@ -68,7 +68,8 @@ void SpellingDialog::run(SpellChecker& checker, SpellingTarget& target, Dialogs&
     dialogs.exec(&dialog);
 }
 
-SpellingDialog::SpellingDialog(SpellChecker& checker, SpellingTarget& target, Dialogs& dialogs, QWidget* parent)
+SpellingDialog::SpellingDialog(SpellChecker& checker, SpellingTarget& target, Dialogs& dialogs,
+                               QWidget* parent)
     : QDialog(parent), m_checker(checker), m_target(target), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("SpellingDialog"));
@@ -189,12 +190,11 @@ void SpellingDialog::showCurrent()
     const QString text = m_target.rangeText(m_range);
     const int from = qMax(0, m_current.start - kContextChars);
     const int to = qMin(int(text.size()), m_current.end() + kContextChars);
-    const QString html = (from > 0 ? QStringLiteral("…") : QString()) +
-                         plainLine(text.mid(from, m_current.start - from)) +
-                         QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">") +
-                         plainLine(m_current.text) + QStringLiteral("</span>") +
-                         plainLine(text.mid(m_current.end(), to - m_current.end())) +
-                         (to < text.size() ? QStringLiteral("…") : QString());
+    const QString html =
+        (from > 0 ? QStringLiteral("…") : QString()) + plainLine(text.mid(from, m_current.start - from)) +
+        QStringLiteral("<span style=\"color:#c00000; font-weight:bold\">") + plainLine(m_current.text) +
+        QStringLiteral("</span>") + plainLine(text.mid(m_current.end(), to - m_current.end())) +
+        (to < text.size() ? QStringLiteral("…") : QString());
     m_context->setHtml(html);
 
     QStringList suggestions;

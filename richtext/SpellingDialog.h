@@ -35,7 +35,8 @@ public:
     // through `dialogs`.
     static void run(SpellChecker& checker, SpellingTarget& target, Dialogs& dialogs, QWidget* parent);
 
-    SpellingDialog(SpellChecker& checker, SpellingTarget& target, Dialogs& dialogs, QWidget* parent = nullptr);
+    SpellingDialog(SpellChecker& checker, SpellingTarget& target, Dialogs& dialogs,
+                   QWidget* parent = nullptr);
 
     // Moves to the first misspelled word; false when there is none.
     bool start();

@@ -8,8 +8,7 @@ namespace rt {
 
 TextDocumentSpellingTarget::TextDocumentSpellingTarget(QTextDocument* document, QTextEdit* editor)
     : m_document(document), m_editor(editor)
-{
-}
+{}
 
 int TextDocumentSpellingTarget::rangeCount() const
 {

@@ -225,7 +225,8 @@ int main(int argc, char** argv)
     timer.restart();
     for (int i = 0; i < rounds; ++i)
         highlighter->rehighlightBlock(block);
-    report("keystroke: highlight of one block, warm cache", double(timer.nsecsElapsed()) / 1e3 / rounds, "us");
+    report("keystroke: highlight of one block, warm cache", double(timer.nsecsElapsed()) / 1e3 / rounds,
+           "us");
 
     auto typing = [&](QTextDocument& doc) {
         QTextCursor cursor(&doc);

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
-#include <QStringList>
 #include <QStringEncoder>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextLayout>
@@ -35,7 +35,8 @@ inline QByteArray encode(const QString& text, const char* encoding)
 inline bool writeDictionary(const QString& folder, const QString& name, const QStringList& words,
                             const char* hunspellEncoding = "UTF-8", const char* qtEncoding = "UTF-8")
 {
-    const QString tryLetters = QStringLiteral("оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъOEAINTSRVLKMDPUeaoitnsrhldcumfpgwybvkxjqz");
+    const QString tryLetters =
+        QStringLiteral("оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъOEAINTSRVLKMDPUeaoitnsrhldcumfpgwybvkxjqz");
     QByteArray aff = QByteArray("SET ") + hunspellEncoding + "\nTRY " + encode(tryLetters, qtEncoding) + "\n";
     QByteArray dic = QByteArray::number(words.size()) + "\n";
     for (const QString& w : words)
@@ -47,9 +48,9 @@ inline bool writeDictionary(const QString& folder, const QString& name, const QS
 // The words of a lesson used by the dialog and highlighter tests.
 inline QStringList lessonWords()
 {
-    return {QStringLiteral("учитель"), QStringLiteral("привет"), QStringLiteral("мир"),
-            QStringLiteral("класс"),   QStringLiteral("урок"),   QStringLiteral("один"),
-            QStringLiteral("два"),     QStringLiteral("три"),    QStringLiteral("и"),
+    return {QStringLiteral("учитель"), QStringLiteral("привет"),  QStringLiteral("мир"),
+            QStringLiteral("класс"),   QStringLiteral("урок"),    QStringLiteral("один"),
+            QStringLiteral("два"),     QStringLiteral("три"),     QStringLiteral("и"),
             QStringLiteral("кто-то"),  QStringLiteral("receive"), QStringLiteral("work")};
 }
 

@@ -53,15 +53,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("marked");
-        QTest::newRow("russian") << QStringLiteral("Учитель превет класс.") << QStringList{QStringLiteral("превет")};
+        QTest::newRow("russian") << QStringLiteral("Учитель превет класс.")
+                                 << QStringList{QStringLiteral("превет")};
         QTest::newRow("english") << QStringLiteral("учитель и recieve work")
                                  << QStringList{QStringLiteral("recieve")};
         QTest::newRow("several blocks") << QStringLiteral("превет\nурок превет, мир")
                                         << QStringList{QStringLiteral("превет"), QStringLiteral("превет")};
         QTest::newRow("hyphenated") << QStringLiteral("кто-то и кто-тто")
                                     << QStringList{QStringLiteral("кто-тто")};
-        QTest::newRow("stress mark inside") << QStringLiteral("урок ме\u0301сто")
-                                            << QStringList{QStringLiteral("ме\u0301сто")};
+        QTest::newRow("stress mark inside")
+            << QStringLiteral("урок ме\u0301сто") << QStringList{QStringLiteral("ме\u0301сто")};
         QTest::newRow("addresses and numbers")
             << QStringLiteral("http://превет.ru/превет урок 5-й x2 ivanov@pochta.ru") << QStringList();
         QTest::newRow("all correct") << QStringLiteral("Привет, мир!") << QStringList();

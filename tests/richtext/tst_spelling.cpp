@@ -1,9 +1,9 @@
 #include "SpellFixtures.h"
-#include "tests/common/TestEnv.h"
 #include "platform/TextCodec.h"
 #include "richtext/SpellChecker.h"
 #include "richtext/SpellEngine.h"
 #include "richtext/SpellWords.h"
+#include "tests/common/TestEnv.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,7 +59,8 @@ private Q_SLOTS:
         m_checker->loadFromDataDir();
         QVERIFY(m_checker->waitUntilLoaded(60000));
         QCOMPARE(m_checker->state(), SpellChecker::State::Ready);
-        QCOMPARE(m_checker->dictionaryNames(), QStringList({QStringLiteral("en_US"), QStringLiteral("ru_RU")}));
+        QCOMPARE(m_checker->dictionaryNames(),
+                 QStringList({QStringLiteral("en_US"), QStringLiteral("ru_RU")}));
         QVERIFY2(m_checker->problems().isEmpty(), qPrintable(m_checker->problems().join(QLatin1Char('\n'))));
     }
 
@@ -121,17 +122,17 @@ private Q_SLOTS:
                                               QStringLiteral("задание")};
         QTest::newRow("hyphens and apostrophes")
             << QStringLiteral("Кто-то сказал: don't stop, students' work")
-            << QStringList{QStringLiteral("Кто-то"), QStringLiteral("сказал"), QStringLiteral("don't"),
-                           QStringLiteral("stop"), QStringLiteral("students"), QStringLiteral("work")};
+            << QStringList{QStringLiteral("Кто-то"), QStringLiteral("сказал"),   QStringLiteral("don't"),
+                           QStringLiteral("stop"),   QStringLiteral("students"), QStringLiteral("work")};
         QTest::newRow("dash is not a hyphen")
-            << QStringLiteral("урок - игра")
-            << QStringList{QStringLiteral("урок"), QStringLiteral("игра")};
+            << QStringLiteral("урок - игра") << QStringList{QStringLiteral("урок"), QStringLiteral("игра")};
         QTest::newRow("numbers, single letters")
             << QStringLiteral("В 5-й класс, задание 2а и x2 на 10 мин")
             << QStringList{QStringLiteral("класс"), QStringLiteral("задание"), QStringLiteral("на"),
                            QStringLiteral("мин")};
         QTest::newRow("addresses")
-            << QStringLiteral("Сайт http://exmaple.com/превет, www.shkola.ru/урок и почта ivanov@mail.ru готовы")
+            << QStringLiteral(
+                   "Сайт http://exmaple.com/превет, www.shkola.ru/урок и почта ivanov@mail.ru готовы")
             << QStringList{QStringLiteral("Сайт"), QStringLiteral("почта"), QStringLiteral("готовы")};
         QTest::newRow("quotes and brackets")
             << QStringLiteral("«Цель» урока (ФГОС)")
@@ -228,8 +229,8 @@ private Q_SLOTS:
         QTest::newRow("LF lines") << true << QByteArray("one\ntwo\n") << "one\ntwo\n" + word + "\n";
         QTest::newRow("CR LF lines") << true << old1251 + "\r\n" << old1251 + "\r\n" + word + "\r\n";
         QTest::newRow("unfinished last line") << true << QByteArray("one\ntwo") << "one\ntwo\n" + word + "\n";
-        QTest::newRow("UTF-8 with BOM") << true << QByteArray("\xEF\xBB\xBFone\n")
-                                        << "\xEF\xBB\xBFone\n" + word + "\n";
+        QTest::newRow("UTF-8 with BOM")
+            << true << QByteArray("\xEF\xBB\xBFone\n") << "\xEF\xBB\xBFone\n" + word + "\n";
     }
     void addsWordToUserDictionary()
     {
@@ -326,8 +327,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, hunspellName);
         QFETCH(QByteArray, qtName);
         QTemporaryDir dir;
-        QVERIFY(writeDictionary(dir.path(), QStringLiteral("ru_8bit"), lessonWords(), hunspellName.constData(),
-                                qtName.constData()));
+        QVERIFY(writeDictionary(dir.path(), QStringLiteral("ru_8bit"), lessonWords(),
+                                hunspellName.constData(), qtName.constData()));
         SpellChecker checker;
         QVERIFY(loadAndWait(checker, dir.path(), QString()));
         QCOMPARE(checker.state(), SpellChecker::State::Ready);
@@ -343,7 +344,8 @@ private Q_SLOTS:
     void yoFallsBackToYe()
     {
         QTemporaryDir dir;
-        QVERIFY(writeDictionary(dir.path(), QStringLiteral("ye"), {QStringLiteral("елка"), QStringLiteral("еж")}));
+        QVERIFY(writeDictionary(dir.path(), QStringLiteral("ye"),
+                                {QStringLiteral("елка"), QStringLiteral("еж")}));
         SpellChecker checker;
         QVERIFY(loadAndWait(checker, dir.path(), QString()));
         QVERIFY(checker.isCorrect(QStringLiteral("ёлка")));
@@ -361,7 +363,7 @@ private Q_SLOTS:
         SpellChecker checker;
         QVERIFY(loadAndWait(checker, dir.path(), QString()));
         QCOMPARE(checker.dictionaryNames(), QStringList({QStringLiteral("a_ru"), QStringLiteral("b_en")}));
-        QVERIFY(checker.isCorrect(QStringLiteral("урок")));  // not representable in the Latin-1 one
+        QVERIFY(checker.isCorrect(QStringLiteral("урок"))); // not representable in the Latin-1 one
         QVERIFY(checker.isCorrect(QStringLiteral("lesson")));
         QVERIFY(!checker.isCorrect(QStringLiteral("lessn")));
     }
@@ -376,14 +378,16 @@ private Q_SLOTS:
         QTest::newRow("dictionary is a folder") << QStringLiteral("dicFolder") << QStringList();
         QTest::newRow("dangling link") << QStringLiteral("danglingLink") << QStringList();
         QTest::newRow("not a dictionary") << QStringLiteral("garbageDic") << QStringList();
-        QTest::newRow("binary affix file") << QStringLiteral("binaryAff") << QStringList{QStringLiteral("noise")};
+        QTest::newRow("binary affix file")
+            << QStringLiteral("binaryAff") << QStringList{QStringLiteral("noise")};
         QTest::newRow("a pipe") << QStringLiteral("fifo") << QStringList();
         QTest::newRow("unreadable file") << QStringLiteral("unreadable") << QStringList();
-        QTest::newRow("one good, one broken") << QStringLiteral("mixed") << QStringList{QStringLiteral("good")};
-        QTest::newRow("user dictionary is a folder") << QStringLiteral("userFolder")
-                                                     << QStringList{QStringLiteral("good")};
-        QTest::newRow("user dictionary of noise") << QStringLiteral("userNoise")
-                                                  << QStringList{QStringLiteral("good")};
+        QTest::newRow("one good, one broken")
+            << QStringLiteral("mixed") << QStringList{QStringLiteral("good")};
+        QTest::newRow("user dictionary is a folder")
+            << QStringLiteral("userFolder") << QStringList{QStringLiteral("good")};
+        QTest::newRow("user dictionary of noise")
+            << QStringLiteral("userNoise") << QStringList{QStringLiteral("good")};
     }
     void hostileFolders()
     {
@@ -393,7 +397,9 @@ private Q_SLOTS:
         QString folder = tmp.filePath(QStringLiteral("dics"));
         QDir().mkpath(folder);
         const QString userDic = folder + QStringLiteral("/customdic.lst");
-        const auto path = [&](const char* name) -> QString { return folder + QLatin1Char('/') + QLatin1String(name); };
+        const auto path = [&](const char* name) -> QString {
+            return folder + QLatin1Char('/') + QLatin1String(name);
+        };
 
         if (setup == QLatin1String("missing")) {
             folder = tmp.filePath(QStringLiteral("nowhere"));
@@ -447,7 +453,8 @@ private Q_SLOTS:
         SpellChecker checker;
         QVERIFY(loadAndWait(checker, folder, userDic));
         QCOMPARE(checker.dictionaryNames(), loaded);
-        QCOMPARE(checker.state(), loaded.isEmpty() ? SpellChecker::State::Unavailable : SpellChecker::State::Ready);
+        QCOMPARE(checker.state(),
+                 loaded.isEmpty() ? SpellChecker::State::Unavailable : SpellChecker::State::Ready);
         if (loaded.isEmpty()) {
             QVERIFY(!checker.problems().isEmpty());
             QVERIFY(checker.isCorrect(QStringLiteral("превет")));

@@ -1,11 +1,14 @@
 #include "SpellFixtures.h"
 #include "richtext/SpellChecker.h"
+#include "richtext/SpellContextMenu.h"
 #include "richtext/SpellingDialog.h"
 #include "richtext/TextDocumentSpellingTarget.h"
 #include "tests/common/FakeDialogs.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,7 +52,9 @@ std::function<int(QDialog*)> userScript(const QStringList& actions, QStringList*
 {
     return [actions, seen](QDialog* dialog) {
         auto* spelling = qobject_cast<SpellingDialog*>(dialog);
-        auto button = [dialog](const char* name) { return dialog->findChild<QPushButton*>(QLatin1String(name)); };
+        auto button = [dialog](const char* name) {
+            return dialog->findChild<QPushButton*>(QLatin1String(name));
+        };
         for (const QString& action : actions) {
             if (spelling->currentWord().isEmpty())
                 break;
@@ -94,6 +99,9 @@ class TestSpellingDialog : public QObject
     std::unique_ptr<SpellChecker> m_checker;
 
     QString userDictionary() const { return m_dir->filePath(SpellChecker::userDictionaryName()); }
+    // The dialog waits for loading itself; the context menu offers nothing
+    // until the dictionaries are there.
+    bool waitForDictionaries() { return m_checker->waitUntilLoaded(30000); }
 
 private Q_SLOTS:
     // Every test gets fresh dictionaries: "Пропустить все" and "Добавить в
@@ -126,11 +134,10 @@ private Q_SLOTS:
         QTest::newRow("replace with typed text")
             << QStringLiteral("урок превед") << -1 << QStringList{QStringLiteral("replace=привет")}
             << QStringList{QStringLiteral("превед")} << QStringLiteral("урок привет") << true;
-        QTest::newRow("skip, then close")
-            << QStringLiteral("превет мир recieve") << -1
-            << QStringList{QStringLiteral("skip"), QStringLiteral("close")}
-            << QStringList{QStringLiteral("превет"), QStringLiteral("recieve")}
-            << QStringLiteral("превет мир recieve") << false;
+        QTest::newRow("skip, then close") << QStringLiteral("превет мир recieve") << -1
+                                          << QStringList{QStringLiteral("skip"), QStringLiteral("close")}
+                                          << QStringList{QStringLiteral("превет"), QStringLiteral("recieve")}
+                                          << QStringLiteral("превет мир recieve") << false;
         QTest::newRow("skip all passes the other occurrences")
             << QStringLiteral("превет мир\nпревет recieve") << -1
             << QStringList{QStringLiteral("skipAll"), QStringLiteral("skip")}
@@ -199,7 +206,8 @@ private Q_SLOTS:
         rt::TextDocumentSpellingTarget target(edit.document(), &edit);
         FakeDialogs dialogs;
         dialogs.dialogHandlers.push_back([&edit](QDialog* dialog) {
-            const QString context = dialog->findChild<QTextEdit*>(QStringLiteral("ContextView"))->toPlainText();
+            const QString context =
+                dialog->findChild<QTextEdit*>(QStringLiteral("ContextView"))->toPlainText();
             [&] { QCOMPARE(context, QStringLiteral("Учитель: превет, класс!")); }();
             auto* list = dialog->findChild<QListWidget*>(QStringLiteral("SuggestionList"));
             [&] { QVERIFY(!list->findItems(QStringLiteral("привет"), Qt::MatchExactly).isEmpty()); }();
@@ -298,12 +306,15 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         QStringList seen;
         dialogs.dialogHandlers.push_back(userScript(
-            {QStringLiteral("replace=привет"), QStringLiteral("skip"), QStringLiteral("replaceAll=привет")}, &seen));
+            {QStringLiteral("replace=привет"), QStringLiteral("skip"), QStringLiteral("replaceAll=привет")},
+            &seen));
         SpellingDialog::run(*m_checker, target, dialogs, nullptr);
-        QCOMPARE(target.texts, QStringList({QStringLiteral("превет заголовок"), QStringLiteral("привет и привет"),
-                                            QStringLiteral("урок привет")}));
+        QCOMPARE(target.texts,
+                 QStringList({QStringLiteral("превет заголовок"), QStringLiteral("привет и привет"),
+                              QStringLiteral("урок привет")}));
         // The refused replacement was reported, and the walk went on.
-        QCOMPARE(seen, QStringList({QStringLiteral("превет"), QStringLiteral("заголовок"), QStringLiteral("превет")}));
+        QCOMPARE(seen, QStringList({QStringLiteral("превет"), QStringLiteral("заголовок"),
+                                    QStringLiteral("превет")}));
         QVERIFY(dialogs.messages.at(0).text.contains(QStringLiteral("защищён")));
         const QList<std::pair<int, int>> selections{{0, 0}, {0, 7}, {1, 0}};
         QCOMPARE(target.selections, selections);
@@ -338,6 +349,80 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.at(0).icon, Dialogs::Icon::Warning);
         QCOMPARE(dialogs.messages.at(0).text, SpellingDialog::unavailableText());
         QCOMPARE(doc.toPlainText(), QStringLiteral("превет"));
+    }
+
+    void contextMenuOffersSuggestionsAndAdd()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("мир\nурок превет, класс"));
+        doc.clearUndoRedoStacks();
+        QVERIFY(waitForDictionaries());
+        const int inWord = doc.findBlockByNumber(1).position() + 7;
+        QObject owner;
+        const QList<QAction*> actions = rt::SpellContextMenu::actions(*m_checker, &doc, inWord, &owner, 3);
+        QVERIFY(actions.size() >= 2 && actions.size() <= 4);
+        QCOMPARE(actions.constFirst()->text(), QStringLiteral("привет"));
+        QCOMPARE(actions.constLast()->text(), QStringLiteral("Добавить в словарь"));
+        actions.constFirst()->trigger();
+        QCOMPARE(doc.toPlainText(), QStringLiteral("мир\nурок привет, класс"));
+        doc.undo();
+        QCOMPARE(doc.toPlainText(), QStringLiteral("мир\nурок превет, класс"));
+
+        // After the document changed, a stale suggestion does nothing.
+        const QList<QAction*> again = rt::SpellContextMenu::actions(*m_checker, &doc, inWord, &owner, 3);
+        QTextCursor(&doc).insertText(QStringLiteral("новый "));
+        again.constFirst()->trigger();
+        QCOMPARE(doc.toPlainText(), QStringLiteral("новый мир\nурок превет, класс"));
+
+        again.constLast()->trigger(); // "Добавить в словарь"
+        QVERIFY(m_checker->isCorrect(QStringLiteral("превет")));
+        QFile file(userDictionary());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("превет\n"));
+    }
+
+    void contextMenuStaysOutOfTheWay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("position");
+        QTest::newRow("correct word") << QStringLiteral("урок мир") << 2;
+        QTest::newRow("between words") << QStringLiteral("урок,  мир") << 6;
+        QTest::newRow("number") << QStringLiteral("урок 12345") << 7;
+        QTest::newRow("address") << QStringLiteral("см. http://exmaple.com") << 14;
+    }
+    void contextMenuStaysOutOfTheWay()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, position);
+        QVERIFY(waitForDictionaries());
+        QTextDocument doc;
+        doc.setPlainText(text);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Вырезать"));
+        QVERIFY(!rt::SpellContextMenu::addToMenu(&menu, *m_checker, &doc, position));
+        QCOMPARE(menu.actions().size(), 1);
+    }
+
+    void contextMenuPutsSpellingFirst()
+    {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("превет"));
+        QVERIFY(waitForDictionaries());
+        QMenu menu;
+        QAction* cut = menu.addAction(QStringLiteral("Вырезать"));
+        QVERIFY(rt::SpellContextMenu::addToMenu(&menu, *m_checker, &doc, 0));
+        const QList<QAction*> all = menu.actions();
+        QCOMPARE(all.constFirst()->text(), QStringLiteral("привет"));
+        QCOMPARE(all.constLast(), cut);
+        QVERIFY(all.at(all.size() - 2)->isSeparator());
+        QCOMPARE(all.at(all.size() - 3)->text(), QStringLiteral("Добавить в словарь"));
+
+        QTemporaryDir empty;
+        SpellChecker off;
+        off.load(empty.path(), QString());
+        QVERIFY(off.waitUntilLoaded(30000));
+        QMenu plain;
+        QVERIFY(!rt::SpellContextMenu::addToMenu(&plain, off, &doc, 0));
     }
 };
 
