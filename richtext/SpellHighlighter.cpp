@@ -95,7 +95,7 @@ void SpellHighlighter::highlightBlock(const QString& text)
     }
     bool waiting = false;
     bool marked = false;
-    if (m_enabled) {
+    if (m_enabled && m_checker) {
         const int typing = m_typingPosition >= 0 ? m_typingPosition - currentBlock().position() : -1;
         const QTextCharFormat format = misspelledFormat();
         for (const SpellWord& word : SpellWords::split(text)) {
@@ -124,6 +124,8 @@ void SpellHighlighter::highlightBlock(const QString& text)
 
 void SpellHighlighter::onVerdicts()
 {
+    if (!m_checker)
+        return;
     // A pass over the waiting blocks is already due: it asks about their
     // words again, so there is no need to look at them now.
     const bool waitingDue = m_recheckScheduled && m_recheckWaiting;
@@ -166,12 +168,14 @@ void SpellHighlighter::recheckBlocks()
 
 bool SpellHighlighter::isWaiting() const
 {
-    if (!m_enabled)
+    if (!m_enabled || !m_checker)
         return false;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.userData())
+            return true; // not highlighted yet
         const SpellBlockState* state = stateOf(block);
-        if (!state || state->waiting)
-            return true; // not highlighted yet, or waiting
+        if (state && state->waiting)
+            return true;
     }
     return false;
 }

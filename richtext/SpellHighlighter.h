@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSet>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -25,8 +26,6 @@ public:
     // Attaches itself to `document` and is owned by it.
     SpellHighlighter(QTextDocument* document, SpellChecker* checker);
 
-    SpellChecker* checker() const { return m_checker; }
-
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_enabled; }
 
@@ -50,7 +49,7 @@ private:
     void onVerdicts();
     void recheckBlocks();
 
-    SpellChecker* m_checker;
+    QPointer<SpellChecker> m_checker; // spelling is off once it is gone
     bool m_enabled = true;
     // Words this document waits for, and words it marked, so that only
     // documents concerned by an answer look at their blocks again.

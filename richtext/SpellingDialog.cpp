@@ -139,6 +139,8 @@ SpellingDialog::SpellingDialog(SpellChecker& checker, SpellingTarget& target, Di
 
 bool SpellingDialog::start()
 {
+    if (m_target.rangeCount() <= 0)
+        return false;
     m_start = m_target.startPosition();
     if (m_start.range < 0 || m_start.range >= m_target.rangeCount())
         m_start = {};

@@ -334,6 +334,15 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Проверка орфографии завершена."));
     }
 
+    void emptyTargetIsFinishedAtOnce()
+    {
+        ListTarget target;
+        FakeDialogs dialogs;
+        SpellingDialog::run(*m_checker, target, dialogs, nullptr);
+        QVERIFY(dialogs.execClasses.isEmpty());
+        QVERIFY(finished(dialogs));
+    }
+
     void missingDictionariesAreReportedOnRequestOnly()
     {
         QTemporaryDir empty;
