@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     });
     tick.start(1);
     while (checker.state() == rt::SpellChecker::State::Loading)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 5);
     tick.stop();
     const double readyMs = double(timer.nsecsElapsed()) / 1e6;
     if (checker.state() != rt::SpellChecker::State::Ready) {
@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     }
     std::printf("dictionaries: %s\n", qPrintable(checker.dictionaryNames().join(QStringLiteral(", "))));
     report("load: user-interface thread time of load()", callMs, "ms");
-    report("load: longest user-interface stall while loading", double(longestGap) / 1e6, "ms");
+    report("load: longest 1 ms timer gap while loading (machine load)", double(longestGap) / 1e6, "ms");
     report("load: until ready (background)", readyMs, "ms");
 
     const std::vector<QStringList> card = cellTexts(benchgen::makeLessonTable());
