@@ -36,7 +36,15 @@ SpellHighlighter::SpellHighlighter(QTextDocument* document, SpellChecker* checke
     document->documentLayout();
     setDocument(document);
     connect(checker, &SpellChecker::wordsChecked, this, &SpellHighlighter::onVerdicts);
-    connect(checker, &SpellChecker::stateChanged, this, &SpellHighlighter::onVerdicts);
+    // Loaded (or loaded again): every open question is asked anew, since a
+    // new load forgets the questions of the one before.
+    connect(checker, &SpellChecker::stateChanged, this, [this] {
+        m_recheckWaiting = m_recheckMarked = true;
+        if (!m_recheckScheduled) {
+            m_recheckScheduled = true;
+            QMetaObject::invokeMethod(this, &SpellHighlighter::recheckBlocks, Qt::QueuedConnection);
+        }
+    });
 }
 
 QTextCharFormat SpellHighlighter::misspelledFormat()

@@ -207,6 +207,23 @@ private Q_SLOTS:
         QVERIFY(markedWords(&doc).isEmpty());
     }
 
+    void loadingAgainRechecksEverything()
+    {
+        QTemporaryDir first;
+        QVERIFY(writeDictionary(first.path(), QStringLiteral("mini"), lessonWords()));
+        QTemporaryDir second;
+        QVERIFY(writeDictionary(second.path(), QStringLiteral("mini"), {QStringLiteral("превет")}));
+        SpellChecker checker;
+        checker.load(first.path(), QString());
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("превет урок"));
+        auto* highlighter = new SpellHighlighter(&doc, &checker);
+        highlighter->rehighlight(); // questions in flight when the load is replaced
+        checker.load(second.path(), QString());
+        QTRY_VERIFY(!highlighter->isWaiting());
+        QCOMPARE(markedWords(&doc), QStringList{QStringLiteral("урок")});
+    }
+
     void disablingRemovesMarks()
     {
         QTextDocument doc;
