@@ -17,7 +17,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
     libarchive-dev libhunspell-dev hunspell-ru hunspell-en-us libssl-dev openssl
     fonts-liberation2 fonts-dejavu-core
-    p7zip-full poppler-utils
+    p7zip-full poppler-utils zlib1g-dev python3-docx libreoffice-writer-nogui
 )
 
 missing=()
