@@ -732,6 +732,7 @@ void PackageBuilder::writeSectionProperties(DocxXmlBuilder& x)
 QByteArray PackageBuilder::documentPart()
 {
     DocxXmlBuilder x;
+    x.reserve(1 << 20); // the body is the one large part
     x.declaration();
     x.open("w:document").attr("xmlns:w", kNsW).attr("xmlns:r", kNsR).attr("xmlns:wp", kNsWp);
     x.open("w:body");

@@ -42,6 +42,7 @@ public:
     // Markup made by another builder (complete elements).
     void raw(const QByteArray& xml);
 
+    void reserve(qsizetype bytes) { m_out.reserve(bytes); }
     bool isEmpty() const { return m_out.isEmpty(); }
     QByteArray take();
 
