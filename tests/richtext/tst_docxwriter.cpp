@@ -214,6 +214,7 @@ Document featureDocument()
     Table last = Table::make(1, 2, 150);
     setCellText(last, 0, 0, {QStringLiteral("Последняя таблица")}, s.plain);
     setCellText(last, 0, 1, {QStringLiteral("конец")}, s.plain);
+    last.pageBreakBefore = true;
     b.push_back(last); // the body ends with a table
     return doc;
 }
@@ -636,6 +637,10 @@ private Q_SLOTS:
     void textEscaping_data();
     void textEscaping();
     void sameInputSameBytes();
+    void hyperlinkTargets_data();
+    void hyperlinkTargets();
+    void tablePageBreak_data();
+    void tablePageBreak();
 
     void readBackParagraphs();
     void readBackRuns_data();
@@ -947,6 +952,79 @@ void TestDocxWriter::sameInputSameBytes()
         QCOMPARE(fast[i].name, m_featureEntries[i].name);
         QCOMPARE(fast[i].data, m_featureEntries[i].data);
     }
+}
+
+void TestDocxWriter::hyperlinkTargets_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<QString>("target"); // empty: written as plain text
+
+    QTest::newRow("plain") << "https://example.org/a?b=1&c=2"
+                           << "https://example.org/a?b=1&c=2";
+    QTest::newRow("blank encoded") << "https://example.org/a b"
+                                   << "https://example.org/a%20b";
+    QTest::newRow("cyrillic path") << "https://example.org/урок"
+                                   << "https://example.org/%D1%83%D1%80%D0%BE%D0%BA";
+    QTest::newRow("mail") << "mailto:uchitel@example.org"
+                          << "mailto:uchitel@example.org";
+    QTest::newRow("control characters dropped")
+        << QStringLiteral("https://example.org/\x01x") << "https://example.org/x";
+    QTest::newRow("invalid") << "http://[::1"
+                             << "";
+}
+
+void TestDocxWriter::hyperlinkTargets()
+{
+    QFETCH(QString, href);
+    QFETCH(QString, target);
+    Document doc;
+    // Two links to one target share a relationship; text between them is no link.
+    doc.body.push_back(para({text(0, QStringLiteral("один"), href), text(0, QStringLiteral(" и ")),
+                             text(0, QStringLiteral("два"), href)}));
+    const auto entries = unzip(writeToBytes(doc));
+    const QByteArray rels = entry(entries, QStringLiteral("word/_rels/document.xml.rels"));
+    const QByteArray xml = entry(entries, QStringLiteral("word/document.xml"));
+    QCOMPARE(rels.count("TargetMode=\"External\""), target.isEmpty() ? 0 : 1);
+    QCOMPARE(xml.count("<w:hyperlink "), target.isEmpty() ? 0 : 2);
+    if (!target.isEmpty()) {
+        QXmlStreamReader r(rels);
+        QString found;
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement &&
+                r.attributes().value(QLatin1String("TargetMode")) == u"External")
+                found = r.attributes().value(QLatin1String("Target")).toString();
+        }
+        QCOMPARE(found, target);
+    }
+    QCOMPARE(bodyText(xml), QStringLiteral("один и два"));
+}
+
+void TestDocxWriter::tablePageBreak_data()
+{
+    QTest::addColumn<bool>("paragraphBefore");
+    QTest::addColumn<int>("breaks");
+
+    QTest::newRow("after a paragraph") << true << 1;
+    QTest::newRow("first in the body") << false << 0; // would only add a blank page
+}
+
+void TestDocxWriter::tablePageBreak()
+{
+    QFETCH(bool, paragraphBefore);
+    QFETCH(int, breaks);
+    Document doc;
+    if (paragraphBefore)
+        doc.body.push_back(emptyParagraph());
+    Table t = Table::make(2, 2);
+    t.pageBreakBefore = true;
+    Table inner = Table::make(1, 1);
+    inner.pageBreakBefore = true; // means nothing inside a cell
+    t.at(1, 1).body.push_back(inner);
+    doc.body.push_back(t);
+    const QByteArray xml = entry(unzip(writeToBytes(doc)), QStringLiteral("word/document.xml"));
+    QCOMPARE(xml.count("<w:pageBreakBefore/>"), qsizetype(breaks));
+    if (breaks)
+        QVERIFY(xml.indexOf("<w:pageBreakBefore/>") > xml.indexOf("<w:tc>"));
 }
 
 // ---------------------------------------------------------- python-docx
@@ -1499,24 +1577,27 @@ void TestDocxWriter::libreOfficeFeatureDocument()
     REQUIRE_LIBREOFFICE_AND_POPPLER();
     const QString pdf = convertToPdf(m_dir.filePath(QStringLiteral("feature.docx")));
     const PdfInfo info = pdfInfo(pdf);
-    QCOMPARE(info.pages, 2);
+    QCOMPARE(info.pages, 3);
     QVERIFY(qAbs(info.width - 595.3) < 1 && qAbs(info.height - 841.9) < 1);
 
-    const QString first = pageText(pdf, 1);
-    const QString second = pageText(pdf, 2);
+    QStringList pages;
+    for (int page = 1; page <= info.pages; ++page)
+        pages << pageText(pdf, page);
     for (const QString& expected :
          {QStringLiteral("Заголовок документа"), QStringLiteral("Знаки <тег> & \"кавычки\" 'апостроф' конец"),
           QStringLiteral("3. Номер три"), QStringLiteral("4. Номер четыре"), QStringLiteral("a) Буква а"),
           QStringLiteral("I. Римская один"), QStringLiteral("Маркер первый")})
-        QVERIFY2(first.simplified().contains(expected), qPrintable(expected));
-    QVERIFY(!first.contains(QStringLiteral("Вторая страница")));
-    QVERIFY(second.trimmed().startsWith(QStringLiteral("Вторая страница")));
-    for (const QString& expected :
-         {QStringLiteral("Заголовок A"), QStringLiteral("По вертикали"), QStringLiteral("Блок 2×2"),
-          QStringLiteral("n22"), QStringLiteral("Последняя таблица")})
-        QVERIFY2(second.contains(expected), qPrintable(expected));
-    QCOMPARE(first.trimmed().split(u'\n').last().trimmed(), QStringLiteral("1"));
-    QCOMPARE(second.trimmed().split(u'\n').last().trimmed(), QStringLiteral("2"));
+        QVERIFY2(pages[0].simplified().contains(expected), qPrintable(expected));
+    // The paragraph and the table that start a new page.
+    QVERIFY(!pages[0].contains(QStringLiteral("Вторая страница")));
+    QVERIFY(pages[1].trimmed().startsWith(QStringLiteral("Вторая страница")));
+    for (const QString& expected : {QStringLiteral("Заголовок A"), QStringLiteral("По вертикали"),
+                                    QStringLiteral("Блок 2×2"), QStringLiteral("n22")})
+        QVERIFY2(pages[1].contains(expected), qPrintable(expected));
+    QVERIFY(pages[2].trimmed().startsWith(QStringLiteral("Последняя таблица")));
+    // The page number, last on every page.
+    for (int page = 1; page <= info.pages; ++page)
+        QCOMPARE(pages[page - 1].trimmed().split(u'\n').last().trimmed(), QString::number(page));
 
     if (!QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
         const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
