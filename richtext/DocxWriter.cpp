@@ -122,6 +122,57 @@ const QByteArray& fillerParagraph()
     return xml;
 }
 
+const char* numberFormat(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Bullet:
+        return "bullet";
+    case ListKind::Decimal:
+        return "decimal";
+    case ListKind::LowerAlpha:
+        return "lowerLetter";
+    case ListKind::UpperAlpha:
+        return "upperLetter";
+    case ListKind::LowerRoman:
+        return "lowerRoman";
+    case ListKind::UpperRoman:
+        return "upperRoman";
+    }
+    return "decimal";
+}
+
+// The w:jc value of an alignment; null for left, the default.
+const char* justification(HAlign align)
+{
+    switch (align) {
+    case HAlign::Left:
+        return nullptr;
+    case HAlign::Center:
+        return "center";
+    case HAlign::Right:
+        return "right";
+    case HAlign::Justify:
+        return "both";
+    }
+    return nullptr;
+}
+
+// The w:vAlign value of a cell; null for the table's default (top).
+const char* verticalAlignment(VAlign align)
+{
+    switch (align) {
+    case VAlign::Default:
+        return nullptr;
+    case VAlign::Top:
+        return "top";
+    case VAlign::Middle:
+        return "center";
+    case VAlign::Bottom:
+        return "bottom";
+    }
+    return nullptr;
+}
+
 struct Relationship
 {
     QByteArray id;
@@ -413,19 +464,8 @@ void PackageBuilder::writeParagraph(DocxXmlBuilder& x, const Paragraph& p, bool 
             x.attr("w:hanging", twips(-ps.firstIndentPt));
         x.close();
     }
-    switch (ps.align) {
-    case HAlign::Left:
-        break;
-    case HAlign::Center:
-        x.empty("w:jc", "w:val", "center");
-        break;
-    case HAlign::Right:
-        x.empty("w:jc", "w:val", "right");
-        break;
-    case HAlign::Justify:
-        x.empty("w:jc", "w:val", "both");
-        break;
-    }
+    if (const char* jc = justification(ps.align))
+        x.empty("w:jc", "w:val", jc);
     // The paragraph mark takes the last item's style: it sets the height of
     // an empty paragraph and the look of a list marker.
     int markStyle = 0;
@@ -681,21 +721,8 @@ void PackageBuilder::writeCell(DocxXmlBuilder& x, const Cell* props, qint64 widt
     }
     if (props && visible(props->background))
         shading(x, props->background);
-    if (props) {
-        switch (props->valign) {
-        case VAlign::Default:
-            break;
-        case VAlign::Top:
-            x.empty("w:vAlign", "w:val", "top");
-            break;
-        case VAlign::Middle:
-            x.empty("w:vAlign", "w:val", "center");
-            break;
-        case VAlign::Bottom:
-            x.empty("w:vAlign", "w:val", "bottom");
-            break;
-        }
-    }
+    if (const char* valign = props ? verticalAlignment(props->valign) : nullptr)
+        x.empty("w:vAlign", "w:val", valign);
     x.close(); // tcPr
     if (content)
         writeBody(x, *content, depth + 1, breakBefore);
@@ -825,28 +852,7 @@ QByteArray PackageBuilder::numberingPart()
         for (int level = 0; level < kListLevels; ++level) {
             x.open("w:lvl").attr("w:ilvl", level);
             x.empty("w:start", "w:val", qint64(std::max(0, list.startFrom)));
-            const char* format = "decimal";
-            switch (list.kind) {
-            case ListKind::Bullet:
-                format = "bullet";
-                break;
-            case ListKind::Decimal:
-                format = "decimal";
-                break;
-            case ListKind::LowerAlpha:
-                format = "lowerLetter";
-                break;
-            case ListKind::UpperAlpha:
-                format = "upperLetter";
-                break;
-            case ListKind::LowerRoman:
-                format = "lowerRoman";
-                break;
-            case ListKind::UpperRoman:
-                format = "upperRoman";
-                break;
-            }
-            x.empty("w:numFmt", "w:val", format);
+            x.empty("w:numFmt", "w:val", numberFormat(list.kind));
             QString text;
             if (list.kind == ListKind::Bullet) {
                 text = list.bullet.isEmpty() ? QStringLiteral("\u2022") : list.bullet;

@@ -31,6 +31,23 @@ void put32(QByteArray& out, quint32 v)
     put16(out, quint16(v >> 16));
 }
 
+// The fields the local header and the central directory share, from the
+// version needed to the length of the extra field.
+void putEntryFields(QByteArray& out, quint16 method, quint32 crc, quint32 compressedSize, quint32 size,
+                    const QByteArray& name)
+{
+    put16(out, kVersionNeeded);
+    put16(out, 0); // flags: sizes known, name in ASCII
+    put16(out, method);
+    put16(out, kDosTime);
+    put16(out, kDosDate);
+    put32(out, crc);
+    put32(out, compressedSize);
+    put32(out, size);
+    put16(out, quint16(name.size()));
+    put16(out, 0); // no extra field
+}
+
 // Raw Deflate (no zlib header), as ZIP stores it.
 bool deflateRaw(const QByteArray& in, int level, QByteArray& out)
 {
@@ -101,16 +118,7 @@ bool DocxZipWriter::addFile(const QString& name, const QByteArray& data)
     QByteArray header;
     header.reserve(30 + e.name.size());
     put32(header, 0x04034b50);
-    put16(header, kVersionNeeded);
-    put16(header, 0); // flags: sizes known, name in ASCII
-    put16(header, e.method);
-    put16(header, kDosTime);
-    put16(header, kDosDate);
-    put32(header, e.crc);
-    put32(header, e.compressedSize);
-    put32(header, e.size);
-    put16(header, quint16(e.name.size()));
-    put16(header, 0); // no extra field
+    putEntryFields(header, e.method, e.crc, e.compressedSize, e.size, e.name);
     header.append(e.name);
     if (!writeBytes(header) || !writeBytes(*payload))
         return false;
@@ -127,16 +135,7 @@ bool DocxZipWriter::finish()
     for (const Entry& e : m_entries) {
         put32(dir, 0x02014b50);
         put16(dir, kVersionNeeded); // made by: MS-DOS, 2.0
-        put16(dir, kVersionNeeded);
-        put16(dir, 0);
-        put16(dir, e.method);
-        put16(dir, kDosTime);
-        put16(dir, kDosDate);
-        put32(dir, e.crc);
-        put32(dir, e.compressedSize);
-        put32(dir, e.size);
-        put16(dir, quint16(e.name.size()));
-        put16(dir, 0); // extra
+        putEntryFields(dir, e.method, e.crc, e.compressedSize, e.size, e.name);
         put16(dir, 0); // comment
         put16(dir, 0); // disk
         put16(dir, 0); // internal attributes
