@@ -1,5 +1,6 @@
 #include "DocxWriter.h"
 
+#include "DocxParts.h"
 #include "DocxXmlBuilder.h"
 #include "DocxZipWriter.h"
 
@@ -20,44 +21,22 @@ namespace rt {
 
 namespace {
 
-constexpr const char* kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+using docx::halfPoints;
+using docx::hexColor;
+using docx::Relationship;
+using docx::twips;
+
 constexpr const char* kNsWp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
 constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-constexpr const char* kNsRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr const char* kRelOffice = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-constexpr int kListLevels = 9;       // levels a numbering definition has
 constexpr int kMinBorderEighths = 4; // ½ pt: thinner lines vanish on screen and paper
 constexpr int kMaxBorderEighths = 96;
 constexpr double kDefaultColumnPt = 72;
 
-qint64 twips(double pt)
-{
-    return qRound64(pt * 20);
-}
-
-qint64 halfPoints(double pt)
-{
-    return std::clamp<qint64>(qRound64(pt * 2), 2, 3276);
-}
-
 qint64 emu(double pt)
 {
     return std::max<qint64>(1, qRound64(pt * 12700));
-}
-
-QByteArray hexColor(const QColor& c)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    QByteArray out(6, '0');
-    const int parts[3] = {c.red(), c.green(), c.blue()};
-    for (int i = 0; i < 3; ++i) {
-        out[2 * i] = digits[(parts[i] >> 4) & 0xf];
-        out[2 * i + 1] = digits[parts[i] & 0xf];
-    }
-    return out;
 }
 
 bool visible(const QColor& c)
@@ -85,20 +64,6 @@ void border(DocxXmlBuilder& x, const char* side, const BorderSide& b)
     x.close();
 }
 
-void width(DocxXmlBuilder& x, const char* name, qint64 twipsValue)
-{
-    x.open(name).attr("w:w", twipsValue).attr("w:type", QByteArray("dxa"));
-    x.close();
-}
-
-// The <w:rFonts> family of one font for every script.
-void fonts(DocxXmlBuilder& x, const QString& family)
-{
-    x.open("w:rFonts").attr("w:ascii", family).attr("w:hAnsi", family);
-    x.attr("w:eastAsia", family).attr("w:cs", family);
-    x.close();
-}
-
 // A paragraph that takes (almost) no room: Word needs a paragraph after a
 // table at the end of the body or of a cell, and inside the covered cells
 // of a vertical merge.
@@ -120,25 +85,6 @@ const QByteArray& fillerParagraph()
         return x.take();
     }();
     return xml;
-}
-
-const char* numberFormat(ListKind kind)
-{
-    switch (kind) {
-    case ListKind::Bullet:
-        return "bullet";
-    case ListKind::Decimal:
-        return "decimal";
-    case ListKind::LowerAlpha:
-        return "lowerLetter";
-    case ListKind::UpperAlpha:
-        return "upperLetter";
-    case ListKind::LowerRoman:
-        return "lowerRoman";
-    case ListKind::UpperRoman:
-        return "upperRoman";
-    }
-    return "decimal";
 }
 
 // The w:jc value of an alignment; null for left, the default.
@@ -172,14 +118,6 @@ const char* verticalAlignment(VAlign align)
     }
     return nullptr;
 }
-
-struct Relationship
-{
-    QByteArray id;
-    QByteArray type; // the last segment after the officeDocument relationships base
-    QByteArray target;
-    bool external = false;
-};
 
 struct MediaPart
 {
@@ -225,18 +163,7 @@ private:
     void writeCell(DocxXmlBuilder& x, const Cell* props, qint64 widthTwips, int span, int vMerge,
                    const Body* content, int depth, bool breakBefore);
     void writeSectionProperties(DocxXmlBuilder& x);
-
     QByteArray documentPart();
-    QByteArray stylesPart();
-    QByteArray numberingPart();
-    QByteArray settingsPart();
-    QByteArray fontTablePart();
-    QByteArray footerPart();
-    QByteArray documentRelsPart();
-    QByteArray packageRelsPart();
-    QByteArray contentTypesPart();
-    QByteArray corePart();
-    QByteArray appPart();
 
     const Document& m_doc;
     const DocxSection& m_section;
@@ -289,7 +216,7 @@ const QByteArray& PackageBuilder::runProperties(int styleNo)
     x.open("w:rPr");
     const QString family = DocxXmlBuilder::cleanText(s.family).trimmed();
     if (!family.isEmpty()) {
-        fonts(x, family);
+        docx::runFonts(x, family);
         m_fonts.insert(family);
     }
     if (s.bold) {
@@ -423,7 +350,7 @@ void PackageBuilder::writeParagraph(DocxXmlBuilder& x, const Paragraph& p, bool 
     const auto& lists = m_doc.styles.lists;
     const ListStyle* list =
         p.listNo >= 0 && std::size_t(p.listNo) < lists.size() ? &lists[std::size_t(p.listNo)] : nullptr;
-    const int level = qBound(0, p.listLevel, kListLevels - 1);
+    const int level = qBound(0, p.listLevel, docx::kListLevels - 1);
 
     x.open("w:p");
     x.open("w:pPr");
@@ -636,8 +563,8 @@ void PackageBuilder::writeTable(DocxXmlBuilder& x, const Table& t, int depth, bo
 
     x.open("w:tbl");
     x.open("w:tblPr");
-    width(x, "w:tblW", total);
-    width(x, "w:tblInd", 0);
+    docx::twipsWidth(x, "w:tblW", total);
+    docx::twipsWidth(x, "w:tblInd", 0);
     x.open("w:tblBorders");
     border(x, "w:top", t.outerBorder);
     border(x, "w:left", t.outerBorder);
@@ -651,10 +578,10 @@ void PackageBuilder::writeTable(DocxXmlBuilder& x, const Table& t, int depth, bo
     x.empty("w:tblLayout", "w:type", "fixed");
     const qint64 padding = twips(std::max(0.0, t.cellPaddingPt));
     x.open("w:tblCellMar");
-    width(x, "w:top", padding);
-    width(x, "w:left", padding);
-    width(x, "w:bottom", padding);
-    width(x, "w:right", padding);
+    docx::twipsWidth(x, "w:top", padding);
+    docx::twipsWidth(x, "w:left", padding);
+    docx::twipsWidth(x, "w:bottom", padding);
+    docx::twipsWidth(x, "w:right", padding);
     x.close();
     x.close(); // tblPr
     x.open("w:tblGrid");
@@ -704,7 +631,7 @@ void PackageBuilder::writeCell(DocxXmlBuilder& x, const Cell* props, qint64 widt
 {
     x.open("w:tc");
     x.open("w:tcPr");
-    width(x, "w:tcW", widthTwips);
+    docx::twipsWidth(x, "w:tcW", widthTwips);
     if (span > 1)
         x.empty("w:gridSpan", "w:val", qint64(span));
     if (vMerge == 1)
@@ -761,336 +688,11 @@ QByteArray PackageBuilder::documentPart()
     DocxXmlBuilder x;
     x.reserve(1 << 20); // the body is the one large part
     x.declaration();
-    x.open("w:document").attr("xmlns:w", kNsW).attr("xmlns:r", kNsR).attr("xmlns:wp", kNsWp);
+    x.open("w:document").attr("xmlns:w", docx::kNsW).attr("xmlns:r", docx::kNsR).attr("xmlns:wp", kNsWp);
     x.open("w:body");
     writeBody(x, m_doc.body, 0, false);
     writeSectionProperties(x);
     x.close();
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::stylesPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("w:styles").attr("xmlns:w", kNsW);
-    x.open("w:docDefaults");
-    x.open("w:rPrDefault");
-    x.open("w:rPr");
-    const TextStyle defaults;
-    fonts(x, defaults.family);
-    m_fonts.insert(defaults.family);
-    x.empty("w:sz", "w:val", halfPoints(defaults.sizePt));
-    x.empty("w:szCs", "w:val", halfPoints(defaults.sizePt));
-    x.open("w:lang").attr("w:val", QByteArray("ru-RU")).attr("w:eastAsia", QByteArray("en-US"));
-    x.attr("w:bidi", QByteArray("ar-SA"));
-    x.close();
-    x.close();
-    x.close();
-    x.open("w:pPrDefault");
-    x.open("w:pPr");
-    x.open("w:spacing").attr("w:after", 0).attr("w:line", 240).attr("w:lineRule", QByteArray("auto"));
-    x.close();
-    x.close();
-    x.close();
-    x.close(); // docDefaults
-
-    x.open("w:style").attr("w:type", QByteArray("paragraph")).attr("w:default", 1);
-    x.attr("w:styleId", QByteArray("Normal"));
-    x.empty("w:name", "w:val", "Normal");
-    x.empty("w:qFormat");
-    x.close();
-
-    x.open("w:style").attr("w:type", QByteArray("character")).attr("w:default", 1);
-    x.attr("w:styleId", QByteArray("DefaultParagraphFont"));
-    x.empty("w:name", "w:val", "Default Paragraph Font");
-    x.empty("w:uiPriority", "w:val", qint64(1));
-    x.empty("w:semiHidden");
-    x.empty("w:unhideWhenUsed");
-    x.close();
-
-    x.open("w:style").attr("w:type", QByteArray("table")).attr("w:default", 1);
-    x.attr("w:styleId", QByteArray("TableNormal"));
-    x.empty("w:name", "w:val", "Normal Table");
-    x.empty("w:uiPriority", "w:val", qint64(99));
-    x.empty("w:semiHidden");
-    x.empty("w:unhideWhenUsed");
-    x.open("w:tblPr");
-    width(x, "w:tblInd", 0);
-    x.open("w:tblCellMar");
-    width(x, "w:top", 0);
-    width(x, "w:left", 108);
-    width(x, "w:bottom", 0);
-    width(x, "w:right", 108);
-    x.close();
-    x.close();
-    x.close();
-
-    x.open("w:style").attr("w:type", QByteArray("numbering")).attr("w:default", 1);
-    x.attr("w:styleId", QByteArray("NoList"));
-    x.empty("w:name", "w:val", "No List");
-    x.empty("w:uiPriority", "w:val", qint64(99));
-    x.empty("w:semiHidden");
-    x.empty("w:unhideWhenUsed");
-    x.close();
-
-    x.close(); // styles
-    return x.take();
-}
-
-QByteArray PackageBuilder::numberingPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("w:numbering").attr("xmlns:w", kNsW);
-    const auto& lists = m_doc.styles.lists;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        const ListStyle& list = lists[i];
-        x.open("w:abstractNum").attr("w:abstractNumId", qint64(i));
-        x.empty("w:multiLevelType", "w:val", "hybridMultilevel");
-        for (int level = 0; level < kListLevels; ++level) {
-            x.open("w:lvl").attr("w:ilvl", level);
-            x.empty("w:start", "w:val", qint64(std::max(0, list.startFrom)));
-            x.empty("w:numFmt", "w:val", numberFormat(list.kind));
-            QString text;
-            if (list.kind == ListKind::Bullet) {
-                text = list.bullet.isEmpty() ? QStringLiteral("\u2022") : list.bullet;
-            } else {
-                // A literal '%' would read as a level placeholder.
-                QString suffix = list.suffix;
-                suffix.replace(QLatin1Char('%'), QString());
-                text = QLatin1Char('%') + QString::number(level + 1) + suffix;
-            }
-            x.empty("w:lvlText", "w:val", QStringView(text));
-            x.empty("w:lvlJc", "w:val", "left");
-            x.open("w:pPr");
-            x.open("w:ind").attr("w:left", twips(list.indentPt * (level + 1)));
-            x.attr("w:hanging", twips(std::max(0.0, list.indentPt)));
-            x.close();
-            x.close();
-            x.close(); // lvl
-        }
-        x.close(); // abstractNum
-    }
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        x.open("w:num").attr("w:numId", qint64(i) + 1);
-        x.empty("w:abstractNumId", "w:val", qint64(i));
-        x.close();
-    }
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::settingsPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("w:settings").attr("xmlns:w", kNsW);
-    x.empty("w:zoom", "w:percent", qint64(100));
-    x.empty("w:defaultTabStop", "w:val", qint64(708));
-    x.empty("w:characterSpacingControl", "w:val", "doNotCompress");
-    x.open("w:compat");
-    x.open("w:compatSetting").attr("w:name", QByteArray("compatibilityMode"));
-    x.attr("w:uri", QByteArray("http://schemas.microsoft.com/office/word")).attr("w:val", 15);
-    x.close();
-    x.close();
-    x.empty("w:themeFontLang", "w:val", "ru-RU");
-    x.empty("w:decimalSymbol", "w:val", ",");
-    x.empty("w:listSeparator", "w:val", ";");
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::fontTablePart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("w:fonts").attr("xmlns:w", kNsW);
-    for (const QString& family : m_fonts) {
-        x.open("w:font").attr("w:name", family);
-        x.empty("w:charset", "w:val", "CC"); // Cyrillic: the documents are Russian
-        x.empty("w:family", "w:val", "auto");
-        x.empty("w:pitch", "w:val", "variable");
-        x.close();
-    }
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::footerPart()
-{
-    const QString family = DocxXmlBuilder::cleanText(m_section.footerFontFamily).trimmed();
-    DocxXmlBuilder props;
-    props.open("w:rPr");
-    if (!family.isEmpty()) {
-        fonts(props, family);
-        m_fonts.insert(family);
-    }
-    props.empty("w:sz", "w:val", halfPoints(m_section.footerFontSizePt));
-    props.empty("w:szCs", "w:val", halfPoints(m_section.footerFontSizePt));
-    props.close();
-    const QByteArray rPr = props.take();
-
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("w:ftr").attr("xmlns:w", kNsW).attr("xmlns:r", kNsR);
-    x.open("w:p");
-    x.open("w:pPr");
-    x.empty("w:jc", "w:val", "center");
-    x.raw(rPr);
-    x.close();
-    const auto fieldChar = [&](const char* type) {
-        x.open("w:r");
-        x.raw(rPr);
-        x.empty("w:fldChar", "w:fldCharType", type);
-        x.close();
-    };
-    fieldChar("begin");
-    x.open("w:r");
-    x.raw(rPr);
-    x.open("w:instrText").attr("xml:space", QByteArray("preserve"));
-    x.text(u" PAGE ");
-    x.close();
-    x.close();
-    fieldChar("separate");
-    x.open("w:r");
-    x.raw(rPr);
-    x.open("w:t");
-    x.text(u"1");
-    x.close();
-    x.close();
-    fieldChar("end");
-    x.close(); // p
-    x.close(); // ftr
-    return x.take();
-}
-
-QByteArray PackageBuilder::documentRelsPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("Relationships").attr("xmlns", kNsRelationships);
-    for (const Relationship& rel : m_rels) {
-        x.open("Relationship").attr("Id", rel.id);
-        x.attr("Type", QByteArray(kRelOffice) + rel.type);
-        x.attr("Target", QString::fromUtf8(rel.target));
-        if (rel.external)
-            x.attr("TargetMode", QByteArray("External"));
-        x.close();
-    }
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::packageRelsPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("Relationships").attr("xmlns", kNsRelationships);
-    x.open("Relationship")
-        .attr("Id", QByteArray("rId1"))
-        .attr("Type", QByteArray(kRelOffice) + "officeDocument");
-    x.attr("Target", QByteArray("word/document.xml"));
-    x.close();
-    x.open("Relationship").attr("Id", QByteArray("rId2"));
-    x.attr("Type", QByteArray("http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-                              "core-properties"));
-    x.attr("Target", QByteArray("docProps/core.xml"));
-    x.close();
-    x.open("Relationship").attr("Id", QByteArray("rId3"));
-    x.attr("Type", QByteArray(kRelOffice) + "extended-properties");
-    x.attr("Target", QByteArray("docProps/app.xml"));
-    x.close();
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::contentTypesPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("Types").attr("xmlns", "http://schemas.openxmlformats.org/package/2006/content-types");
-    const auto defaultType = [&](const char* ext, const char* type) {
-        x.open("Default").attr("Extension", QByteArray(ext)).attr("ContentType", QByteArray(type));
-        x.close();
-    };
-    defaultType("rels", "application/vnd.openxmlformats-package.relationships+xml");
-    defaultType("xml", "application/xml");
-    std::set<QByteArray> extensions;
-    for (const auto& media : m_media)
-        extensions.insert(media->ext);
-    for (const QByteArray& ext : extensions) {
-        const QByteArray type = QByteArray("image/") + ext;
-        defaultType(ext.constData(), type.constData());
-    }
-    const auto override = [&](const char* part, const char* type) {
-        x.open("Override").attr("PartName", QByteArray(part)).attr("ContentType", QByteArray(type));
-        x.close();
-    };
-    override("/word/document.xml",
-             "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-    override("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
-    if (m_hasNumbering)
-        override("/word/numbering.xml",
-                 "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml");
-    override("/word/settings.xml",
-             "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml");
-    override("/word/fontTable.xml",
-             "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml");
-    if (m_hasFooter)
-        override("/word/footer1.xml",
-                 "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
-    override("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
-    override("/docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml");
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::corePart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("cp:coreProperties");
-    x.attr("xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
-    x.attr("xmlns:dc", "http://purl.org/dc/elements/1.1/");
-    x.attr("xmlns:dcterms", "http://purl.org/dc/terms/");
-    x.attr("xmlns:dcmitype", "http://purl.org/dc/dcmitype/");
-    x.attr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
-    const auto element = [&](const char* name, const QString& value) {
-        if (value.isEmpty())
-            return;
-        x.open(name);
-        x.text(value);
-        x.close();
-    };
-    element("dc:title", m_properties.title);
-    element("dc:creator", m_properties.author);
-    element("cp:lastModifiedBy", m_properties.author);
-    if (m_properties.created.isValid()) {
-        const QString stamp = m_properties.created.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ"));
-        for (const char* name : {"dcterms:created", "dcterms:modified"}) {
-            x.open(name).attr("xsi:type", QByteArray("dcterms:W3CDTF"));
-            x.text(stamp);
-            x.close();
-        }
-    }
-    x.close();
-    return x.take();
-}
-
-QByteArray PackageBuilder::appPart()
-{
-    DocxXmlBuilder x;
-    x.declaration();
-    x.open("Properties")
-        .attr("xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties");
-    x.attr("xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes");
-    if (!m_properties.application.isEmpty()) {
-        x.open("Application");
-        x.text(m_properties.application);
-        x.close();
-    }
     x.close();
     return x.take();
 }
@@ -1110,26 +712,36 @@ std::vector<std::pair<QString, QByteArray>> PackageBuilder::build()
         m_rels.push_back({m_footerRel, "footer", "footer1.xml", false});
     }
 
-    std::vector<std::pair<QString, QByteArray>> parts;
+    // The body first: it finds the fonts, pictures and links the rest lists.
     QByteArray document = documentPart();
-    QByteArray styles = stylesPart();
-    QByteArray footer = m_hasFooter ? footerPart() : QByteArray();
+    const TextStyle defaults;
+    m_fonts.insert(defaults.family);
+    const QString footerFamily = DocxXmlBuilder::cleanText(m_section.footerFontFamily).trimmed();
+    if (m_hasFooter && !footerFamily.isEmpty())
+        m_fonts.insert(footerFamily);
+    std::set<QByteArray> imageExtensions;
+    for (const auto& media : m_media)
+        imageExtensions.insert(media->ext);
 
-    parts.emplace_back(QStringLiteral("[Content_Types].xml"), contentTypesPart());
-    parts.emplace_back(QStringLiteral("_rels/.rels"), packageRelsPart());
-    parts.emplace_back(QStringLiteral("docProps/core.xml"), corePart());
-    parts.emplace_back(QStringLiteral("docProps/app.xml"), appPart());
+    std::vector<std::pair<QString, QByteArray>> parts;
+    parts.emplace_back(QStringLiteral("[Content_Types].xml"),
+                       docx::contentTypesPart(imageExtensions, m_hasNumbering, m_hasFooter));
+    parts.emplace_back(QStringLiteral("_rels/.rels"), docx::packageRelationshipsPart());
+    parts.emplace_back(QStringLiteral("docProps/core.xml"), docx::corePropertiesPart(m_properties));
+    parts.emplace_back(QStringLiteral("docProps/app.xml"), docx::appPropertiesPart(m_properties));
     parts.emplace_back(QStringLiteral("word/document.xml"), std::move(document));
-    parts.emplace_back(QStringLiteral("word/styles.xml"), std::move(styles));
+    parts.emplace_back(QStringLiteral("word/styles.xml"), docx::stylesPart(defaults));
     if (m_hasNumbering)
-        parts.emplace_back(QStringLiteral("word/numbering.xml"), numberingPart());
-    parts.emplace_back(QStringLiteral("word/settings.xml"), settingsPart());
+        parts.emplace_back(QStringLiteral("word/numbering.xml"), docx::numberingPart(m_doc.styles.lists));
+    parts.emplace_back(QStringLiteral("word/settings.xml"), docx::settingsPart());
     if (m_hasFooter)
-        parts.emplace_back(QStringLiteral("word/footer1.xml"), std::move(footer));
-    parts.emplace_back(QStringLiteral("word/fontTable.xml"), fontTablePart());
+        parts.emplace_back(QStringLiteral("word/footer1.xml"),
+                           docx::footerPart(footerFamily, m_section.footerFontSizePt));
+    parts.emplace_back(QStringLiteral("word/fontTable.xml"), docx::fontTablePart(m_fonts));
     for (const auto& media : m_media)
         parts.emplace_back(media->name, media->data);
-    parts.emplace_back(QStringLiteral("word/_rels/document.xml.rels"), documentRelsPart());
+    parts.emplace_back(QStringLiteral("word/_rels/document.xml.rels"),
+                       docx::documentRelationshipsPart(m_rels));
     return parts;
 }
 
