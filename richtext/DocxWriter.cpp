@@ -230,8 +230,7 @@ const QByteArray& PackageBuilder::runProperties(int styleNo)
     if (s.strikeOut)
         x.empty("w:strike");
     if (s.color.isValid())
-        x.open("w:color").attr("w:val", hexColor(s.color));
-    x.close();
+        x.empty("w:color", "w:val", hexColor(s.color));
     x.empty("w:sz", "w:val", halfPoints(s.sizePt));
     x.empty("w:szCs", "w:val", halfPoints(s.sizePt));
     if (s.underline)

@@ -137,6 +137,8 @@ DocxXmlBuilder& DocxXmlBuilder::attr(const char* name, qint64 value)
 void DocxXmlBuilder::close()
 {
     Q_ASSERT(!m_open.empty());
+    if (m_open.empty())
+        return;
     if (m_startTagOpen) {
         m_out.append("/>", 2);
         m_startTagOpen = false;
@@ -167,6 +169,12 @@ void DocxXmlBuilder::empty(const char* name, const char* attrName, qint64 value)
 }
 
 void DocxXmlBuilder::empty(const char* name, const char* attrName, QStringView value)
+{
+    open(name).attr(attrName, value);
+    close();
+}
+
+void DocxXmlBuilder::empty(const char* name, const char* attrName, const QByteArray& value)
 {
     open(name).attr(attrName, value);
     close();

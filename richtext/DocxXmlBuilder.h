@@ -36,6 +36,7 @@ public:
     void empty(const char* name, const char* attrName, const char* value);
     void empty(const char* name, const char* attrName, qint64 value);
     void empty(const char* name, const char* attrName, QStringView value);
+    void empty(const char* name, const char* attrName, const QByteArray& value);
 
     // Character content.
     void text(QStringView text);

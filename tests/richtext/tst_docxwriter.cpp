@@ -637,6 +637,8 @@ private Q_SLOTS:
     void textEscaping_data();
     void textEscaping();
     void sameInputSameBytes();
+    void unusualInput_data();
+    void unusualInput();
     void hyperlinkTargets_data();
     void hyperlinkTargets();
     void tablePageBreak_data();
@@ -952,6 +954,79 @@ void TestDocxWriter::sameInputSameBytes()
         QCOMPARE(fast[i].name, m_featureEntries[i].name);
         QCOMPARE(fast[i].data, m_featureEntries[i].data);
     }
+}
+
+void TestDocxWriter::unusualInput_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<QString>("text");
+
+    Document bare;
+    TextStyle noColour;
+    noColour.family.clear();
+    noColour.color = QColor();
+    noColour.sizePt = 0;
+    noColour.background = QColor(255, 0, 0, 0); // fully transparent: no shading
+    bare.styles.text = {noColour};
+    bare.body.push_back(para({text(0, QStringLiteral("без цвета"))}));
+    QTest::newRow("style without colour, family or size") << bare << "без цвета";
+
+    Document outOfRange;
+    Paragraph p = para({text(99, QStringLiteral("а")), LineBreakItem{-1}, text(-5, QStringLiteral("б"))}, 42);
+    p.listNo = 7; // no such list
+    p.listLevel = 20;
+    outOfRange.body.push_back(p);
+    QTest::newRow("indexes out of range") << outOfRange << "а\nб";
+
+    Document noStyles;
+    noStyles.styles.text.clear();
+    noStyles.styles.para.clear();
+    noStyles.body.push_back(para({text(0, QStringLiteral("стили"))}));
+    QTest::newRow("empty style tables") << noStyles << "стили";
+
+    Document emptyItems;
+    emptyItems.body.push_back(Paragraph());
+    emptyItems.body.push_back(para({text(0, QString()), text(0, QStringLiteral("x"))}));
+    QTest::newRow("paragraphs without text") << emptyItems << "x";
+
+    QTest::newRow("empty body") << Document() << "";
+
+    Document notPicture;
+    notPicture.body.push_back(para({text(0, QStringLiteral("до ")),
+                                    PictureItem{QByteArray("not an image"), QStringLiteral("png"), 10, 10, 0},
+                                    text(0, QStringLiteral("после"))}));
+    QTest::newRow("picture that is no picture") << notPicture << "до после";
+
+    Document invisibleBorders;
+    Table t = Table::make(1, 1);
+    t.outerBorder.color = QColor(0, 0, 0, 0);
+    t.cellBorder.widthPt = -1;
+    t.cellPaddingPt = -3;
+    t.columnWidthsPt = {-10};
+    setCellText(t, 0, 0, {QStringLiteral("ячейка")}, 0);
+    invisibleBorders.body.push_back(t);
+    QTest::newRow("odd table values") << invisibleBorders << "ячейка";
+}
+
+void TestDocxWriter::unusualInput()
+{
+    QFETCH(Document, document);
+    QFETCH(QString, text);
+    const auto entries = unzip(writeToBytes(document));
+    QVERIFY(!entries.empty());
+    for (const ZipEntry& e : entries) {
+        if (!e.name.endsWith(u".xml") && !e.name.endsWith(u".rels"))
+            continue;
+        const QStringList problems = orderViolations(e.data);
+        QVERIFY2(problems.isEmpty(), qPrintable(e.name + QStringLiteral(": ") + problems.join(u"; ")));
+    }
+    const QByteArray xml = entry(entries, QStringLiteral("word/document.xml"));
+    QCOMPARE(bodyText(xml), text);
+    int tables = 0;
+    const QStringList problems = gridViolations(xml, &tables) + blockViolations(xml);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"\n")));
+    // Every run and paragraph mark keeps a size, even where the style has none.
+    QCOMPARE(xml.count("<w:rPr>"), xml.count("<w:sz "));
 }
 
 void TestDocxWriter::hyperlinkTargets_data()
