@@ -12,6 +12,25 @@ namespace {
 constexpr const char* kNsRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* kRelOffice = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
+const char* numberFormat(ListKind kind)
+{
+    switch (kind) {
+    case ListKind::Bullet:
+        return "bullet";
+    case ListKind::Decimal:
+        return "decimal";
+    case ListKind::LowerAlpha:
+        return "lowerLetter";
+    case ListKind::UpperAlpha:
+        return "upperLetter";
+    case ListKind::LowerRoman:
+        return "lowerRoman";
+    case ListKind::UpperRoman:
+        return "upperRoman";
+    }
+    return "decimal";
+}
+
 } // namespace
 
 qint64 twips(double pt)
@@ -48,29 +67,6 @@ void runFonts(DocxXmlBuilder& x, const QString& family)
     x.attr("w:eastAsia", family).attr("w:cs", family);
     x.close();
 }
-
-namespace {
-
-const char* numberFormat(ListKind kind)
-{
-    switch (kind) {
-    case ListKind::Bullet:
-        return "bullet";
-    case ListKind::Decimal:
-        return "decimal";
-    case ListKind::LowerAlpha:
-        return "lowerLetter";
-    case ListKind::UpperAlpha:
-        return "upperLetter";
-    case ListKind::LowerRoman:
-        return "lowerRoman";
-    case ListKind::UpperRoman:
-        return "upperRoman";
-    }
-    return "decimal";
-}
-
-} // namespace
 
 QByteArray stylesPart(const TextStyle& defaults)
 {

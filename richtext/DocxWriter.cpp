@@ -127,14 +127,6 @@ struct MediaPart
     QByteArray relId;
 };
 
-// A picture ready to be placed: its media part and its size.
-struct PlacedPicture
-{
-    const MediaPart* media = nullptr;
-    double widthPt = 0;
-    double heightPt = 0;
-};
-
 // Builds every part of one package from a document.
 class PackageBuilder
 {
@@ -156,7 +148,7 @@ private:
 
     void writeBody(DocxXmlBuilder& x, const Body& body, int depth, bool breakBeforeFirst);
     void writeParagraph(DocxXmlBuilder& x, const Paragraph& p, bool breakBefore);
-    void writeItems(DocxXmlBuilder& x, const std::vector<Item>& items, std::size_t from, std::size_t to);
+    void writeItems(DocxXmlBuilder& x, const std::vector<Item>& items);
     void writeTextRun(DocxXmlBuilder& x, int styleNo, const QString& text);
     void writePicture(DocxXmlBuilder& x, const PictureItem& picture);
     void writeTable(DocxXmlBuilder& x, const Table& t, int depth, bool breakBefore);
@@ -399,14 +391,14 @@ void PackageBuilder::writeParagraph(DocxXmlBuilder& x, const Paragraph& p, bool 
         markStyle = std::visit([](const auto& item) { return item.styleNo; }, p.items.back());
     x.raw(runProperties(markStyle));
     x.close(); // pPr
-    writeItems(x, p.items, 0, p.items.size());
+    writeItems(x, p.items);
     x.close(); // p
 }
 
-void PackageBuilder::writeItems(DocxXmlBuilder& x, const std::vector<Item>& items, std::size_t from,
-                                std::size_t to)
+void PackageBuilder::writeItems(DocxXmlBuilder& x, const std::vector<Item>& items)
 {
-    std::size_t i = from;
+    const std::size_t to = items.size();
+    std::size_t i = 0;
     while (i < to) {
         if (const auto* text = std::get_if<TextItem>(&items[i])) {
             // Neighbouring text of one style and one link is one run.
