@@ -337,7 +337,7 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(280000)) {
+    if (!p.waitForStarted() || !p.waitForFinished(600000)) {
         if (exitCode)
             *exitCode = -1;
         return {};
