@@ -110,6 +110,29 @@ void RichTextEdit::applyParaChange(const std::function<void(ParaStyle&)>& change
     setTextCursor(c);
 }
 
+void RichTextEdit::applyTextStyle(int index)
+{
+    if (!m_styles)
+        return;
+    QTextCursor c = textCursor();
+    m_styles->applyTextStyle(c, index);
+    setTextCursor(c);
+}
+
+void RichTextEdit::applyParaStyle(int index)
+{
+    if (!m_styles)
+        return;
+    QTextCursor c = textCursor();
+    m_styles->applyParaStyle(c, index);
+    setTextCursor(c);
+}
+
+int RichTextEdit::currentTextStyle() const
+{
+    return m_styles ? m_styles->resolveText(textCursor().charFormat()) : -1;
+}
+
 bool RichTextEdit::insertPicture(const QByteArray& data, const QString& format)
 {
     const QImage image = QImage::fromData(data);

@@ -45,6 +45,11 @@ public:
     // sheet; one undo step.
     void applyTextChange(const std::function<void(TextStyle&)>& change);
     void applyParaChange(const std::function<void(ParaStyle&)>& change);
+    // Exactly these style indexes on the selection or at the caret.
+    void applyTextStyle(int index);
+    void applyParaStyle(int index);
+    // The text style index at the caret (-1 without a style sheet).
+    int currentTextStyle() const;
 
     // Inserts a picture at the caret (over the selection), scaled down to
     // the text width when wider. `data` is the encoded image as stored.

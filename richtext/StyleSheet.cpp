@@ -288,6 +288,49 @@ void StyleSheet::applyParaChange(QTextCursor& cursor, const std::function<void(P
     c.endEditBlock();
 }
 
+void StyleSheet::applyTextStyle(QTextCursor& cursor, int index)
+{
+    const QTextCharFormat style = charFormat(index);
+    if (!cursor.hasSelection()) {
+        const QTextCharFormat next = restyled(cursor.charFormat(), style);
+        if (cursor.block().length() == 1)
+            cursor.setBlockCharFormat(next);
+        cursor.setCharFormat(next);
+        return;
+    }
+    QTextDocument* doc = cursor.document();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const Run& run : runsIn(doc, start, end)) {
+        c.setPosition(run.pos);
+        c.setPosition(run.pos + run.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(restyled(run.format, style));
+    }
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        if (b.length() > 1 && b.position() < start)
+            continue;
+        c.setPosition(b.position());
+        c.setBlockCharFormat(restyled(b.charFormat(), style));
+    }
+    c.endEditBlock();
+}
+
+void StyleSheet::applyParaStyle(QTextCursor& cursor, int index)
+{
+    const QTextBlockFormat style = blockFormat(index);
+    QTextDocument* doc = cursor.document();
+    const int end = cursor.selectionEnd();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc->findBlock(cursor.selectionStart()); b.isValid() && b.position() <= end; b = b.next()) {
+        c.setPosition(b.position());
+        c.setBlockFormat(restyledBlock(b.blockFormat(), style));
+    }
+    c.endEditBlock();
+}
+
 void StyleSheet::normalize(QTextCursor& cursor, int from, int to, int baseIndex)
 {
     QTextDocument* doc = cursor.document();

@@ -253,12 +253,12 @@ bool TableEditor::loadDocument(const Document& doc)
     // Every main cell claims its block; positions nobody claims (a damaged
     // file) get cells of their own, so the grid is always whole.
     const int rows = t.rows, cols = t.cols;
-    std::vector<CellPtr> slots(std::size_t(rows) * std::size_t(cols));
+    std::vector<CellPtr> owners(std::size_t(rows) * std::size_t(cols));
     TextDocumentBuilder builder(m_styles->tables());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const Cell& mc = t.at(r, c);
-            if (mc.covered || slots[std::size_t(r) * cols + c])
+            if (mc.covered || owners[std::size_t(r) * cols + c])
                 continue;
             CellPtr cell = std::make_shared<TableCell>();
             builder.build(cell->document(), mc.body);
@@ -268,24 +268,24 @@ bool TableEditor::loadDocument(const Document& doc)
             int cs = std::clamp(mc.colSpan, 1, cols - c);
             for (int rr = r; rr < r + rs; ++rr) {
                 for (int cc = c; cc < c + cs; ++cc) {
-                    if ((rr != r || cc != c) && (!t.at(rr, cc).covered || slots[std::size_t(rr) * cols + cc]))
+                    if ((rr != r || cc != c) && (!t.at(rr, cc).covered || owners[std::size_t(rr) * cols + cc]))
                         rs = cs = 1; // the block overlaps another: keep the cell alone
                 }
             }
             for (int rr = r; rr < r + rs; ++rr) {
                 for (int cc = c; cc < c + cs; ++cc)
-                    slots[std::size_t(rr) * cols + cc] = cell;
+                    owners[std::size_t(rr) * cols + cc] = cell;
             }
         }
     }
-    for (CellPtr& slot : slots) {
+    for (CellPtr& slot : owners) {
         if (!slot) {
             slot = std::make_shared<TableCell>();
             builder.build(slot->document(), {emptyParagraph()});
             slot->document()->setUndoRedoEnabled(true);
         }
     }
-    m_grid.reset(rows, cols, t.headerRows, [&](int r, int c) { return slots[std::size_t(r) * cols + c]; });
+    m_grid.reset(rows, cols, t.headerRows, [&](int r, int c) { return owners[std::size_t(r) * cols + c]; });
     for (TableCell* cell : m_grid.cellsInOrder())
         attachCell(cell);
     applyTableProps(m_props);
@@ -449,6 +449,36 @@ void TableEditor::clearCell(int row, int col)
     QTextCursor c(cell->document());
     c.select(QTextCursor::Document);
     c.removeSelectedText();
+}
+
+void TableEditor::protectLastItem(int row, int col)
+{
+    TableCell* cell = m_grid.at(row, col);
+    if (!cell)
+        return;
+    QTextDocument* d = cell->document();
+    const QTextBlock last = d->lastBlock();
+    QTextCharFormat mark;
+    mark.setProperty(DeleteProtectProperty, true);
+    QTextCursor c(d);
+    c.beginEditBlock();
+    if (last.length() == 1) {
+        c.setPosition(last.position());
+        c.mergeBlockCharFormat(mark);
+    } else {
+        QTextFragment lastRun;
+        for (auto it = last.begin(); !it.atEnd(); ++it)
+            lastRun = it.fragment();
+        c.setPosition(lastRun.position());
+        c.setPosition(lastRun.position() + lastRun.length(), QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mark);
+    }
+    c.endEditBlock();
+    if (cell == m_editCell.get()) {
+        QTextCursor ec = m_editor->textCursor();
+        ec.setPosition(ec.position());
+        m_editor->setTextCursor(ec);
+    }
 }
 
 CellProperties TableEditor::cellProperties(int row, int col) const
@@ -1224,6 +1254,43 @@ void TableEditor::applyParaChange(const std::function<void(ParaStyle&)>& change)
     } else if (m_editCell) {
         m_editor->applyParaChange(change);
     }
+}
+
+void TableEditor::applyTextStyle(int index)
+{
+    if (hasCellSelection()) {
+        UndoGroup group(this);
+        BeginItemModify();
+        for (const CellPos& pos : selectedCells()) {
+            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
+            c.select(QTextCursor::Document);
+            m_styles->applyTextStyle(c, index);
+        }
+        EndItemModify();
+    } else if (m_editCell) {
+        m_editor->applyTextStyle(index);
+    }
+}
+
+void TableEditor::applyParaStyle(int index)
+{
+    if (hasCellSelection()) {
+        UndoGroup group(this);
+        BeginItemModify();
+        for (const CellPos& pos : selectedCells()) {
+            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
+            c.select(QTextCursor::Document);
+            m_styles->applyParaStyle(c, index);
+        }
+        EndItemModify();
+    } else if (m_editCell) {
+        m_editor->applyParaStyle(index);
+    }
+}
+
+int TableEditor::currentTextStyle() const
+{
+    return m_editCell ? m_editor->currentTextStyle() : -1;
 }
 
 void TableEditor::placeCaret(Caret caret, qreal x)

@@ -84,6 +84,9 @@ public:
     // Removes the cell's text, leaving one empty paragraph in the first
     // paragraph's styles; one undo step.
     void clearCell(int row, int col);
+    // Marks the cell's last run (or its empty last paragraph, and so what is
+    // typed into it by the program) delete-protected; one undo step.
+    void protectLastItem(int row, int col);
     CellProperties cellProperties(int row, int col) const;
     void setCellProperties(int row, int col, const CellProperties& props);
     void setCellVAlign(int row, int col, VAlign valign);
@@ -122,6 +125,12 @@ public:
     // cells; one undo step.
     void applyTextChange(const std::function<void(TextStyle&)>& change);
     void applyParaChange(const std::function<void(ParaStyle&)>& change);
+    // Exactly these style indexes on the text selection (or at the caret),
+    // or on all text of the selected cells.
+    void applyTextStyle(int index);
+    void applyParaStyle(int index);
+    // The text style index at the caret of the cell being edited (-1: none).
+    int currentTextStyle() const;
 
     // Cell selection (mouse drag across cells, Shift+arrows at a cell edge).
     bool hasCellSelection() const;

@@ -70,12 +70,17 @@ QFont TextDocumentBuilder::defaultFont() const
 void TextDocumentBuilder::build(QTextDocument* doc, const Body& body)
 {
     const bool undo = doc->isUndoRedoEnabled();
+    // With a null page size Qt does not lay out: a document shown by an
+    // editor would otherwise be laid out again after every insertion.
+    const QSizeF page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     doc->setUndoRedoEnabled(false);
     doc->clear();
     doc->setDefaultFont(defaultFont());
     QTextCursor cursor(doc);
     insertBody(cursor, body);
     doc->setUndoRedoEnabled(undo);
+    doc->setPageSize(page);
 }
 
 void TextDocumentBuilder::insert(QTextCursor& cursor, const Body& body)

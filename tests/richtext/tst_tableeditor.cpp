@@ -141,6 +141,7 @@ private Q_SLOTS:
     void modifyBatchAnnouncesOnce();
     void documentHookReachesNewCells();
     void formattingSelectedCells();
+    void numberedRowAsTheCardMakesIt();
 };
 
 void TestTableEditor::refusesDocumentsNotStartingWithATable_data()
@@ -1037,6 +1038,61 @@ void TestTableEditor::formattingSelectedCells()
     QCOMPARE(std::get<rt::TextItem>(e.cellContent(5, 0).front().paragraph().items.front()).styleNo, int(Body));
     e.undo();
     QVERIFY(e.toDocument() == smallTable());
+}
+
+void TestTableEditor::numberedRowAsTheCardMakesIt()
+{
+    // A header-only lesson table gets its first body row the way the lesson
+    // table code builds it: a protected number in a style of its own.
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(benchgen::makeLessonTable({0, 3, 1})));
+    QCOMPARE(e.rowCount(), 3);
+    showEditor(e);
+    rt::TextStyle number;
+    number.name = QStringLiteral("AutoTableStyle");
+    number.family = QStringLiteral("Times New Roman");
+    number.sizePt = 12;
+    number.bold = true;
+    const int numberStyle = e.styles()->appendTextStyle(number);
+    rt::TextStyle mainStyle = number;
+    mainStyle.name = QStringLiteral("MainAutoTableStyle");
+    mainStyle.bold = false;
+    const int bodyStyle = e.styles()->appendTextStyle(mainStyle);
+
+    e.BeginItemModify();
+    e.insertRows(3, 1);
+    for (int c = 1; c < 11; ++c)
+        e.setCellContent(3, c, {rt::emptyParagraph(c == 2 ? 1 : 0, bodyStyle)});
+    e.protectLastItem(3, 0);
+    e.setCellVAlign(3, 0, rt::VAlign::Middle);
+    QVERIFY(e.EditCell(3, 0));
+    e.applyParaStyle(1);
+    e.applyTextStyle(numberStyle);
+    QTextCursor c = e.textCursor();
+    c.insertText(QString::number(1));
+    e.EditCell(3, 1);
+    e.EndItemModify();
+    e.clearUndo();
+
+    const rt::Body number1 = e.cellContent(3, 0);
+    QCOMPARE(number1.size(), std::size_t(1));
+    QCOMPARE(number1[0].paragraph().paraNo, 1);
+    const auto& item = std::get<rt::TextItem>(number1[0].paragraph().items.at(0));
+    QCOMPARE(item.text, QStringLiteral("1"));
+    QCOMPARE(item.styleNo, numberStyle);
+    QVERIFY(item.protect);
+    QCOMPARE(e.currentCell(), (rt::CellPos{3, 1}));
+    QCOMPARE(e.currentTextStyle(), bodyStyle);
+    // Typing in column 1 continues in the body style; the number stays.
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("Stage"));
+    QCOMPARE(std::get<rt::TextItem>(e.cellContent(3, 1)[0].paragraph().items.at(0)).styleNo, bodyStyle);
+    QVERIFY(e.EditCell(3, 0));
+    QTextCursor end = e.textCursor();
+    end.movePosition(QTextCursor::End);
+    e.setTextCursor(end);
+    key(e, Qt::Key_Backspace);
+    QCOMPARE(cellText(e, 3, 0), QStringLiteral("1"));
+    QCOMPARE(e.cellContent(3, 2)[0].paragraph().paraNo, 1);
 }
 
 QTEST_MAIN(TestTableEditor)
