@@ -68,11 +68,6 @@ void CellEditor::mouseReleaseEvent(QMouseEvent* e)
     RichTextEdit::mouseReleaseEvent(e);
 }
 
-void CellEditor::focusInEvent(QFocusEvent* e)
-{
-    RichTextEdit::focusInEvent(e);
-}
-
 void CellEditor::wheelEvent(QWheelEvent* e)
 {
     // The editor never scrolls itself: the table does.

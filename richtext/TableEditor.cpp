@@ -29,6 +29,9 @@ namespace {
 constexpr int kMargin = 6;         // around the table
 constexpr int kRoomBelow = 40;     // empty area below the table
 constexpr int kPixmapBudget = 600; // rendered cells kept
+// Far beyond any lesson table (11 columns); a document asking for more is
+// damaged, and every position costs a text document.
+constexpr std::size_t kMaxPositions = 200000;
 
 int linePx(const BorderSide& side)
 {
@@ -177,7 +180,7 @@ TableEditor::TableEditor(QWidget* parent)
     connect(m_editor, &RichTextEdit::undoRequested, this, &TableEditor::undo);
     connect(m_editor, &RichTextEdit::redoRequested, this, &TableEditor::redo);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (!m_editCell)
+        if (!m_editCell || m_openingEditor)
             return;
         ensureCaretVisible();
         updateSmartPopup();
@@ -228,7 +231,8 @@ bool TableEditor::loadDocument(const Document& doc)
     if (doc.body.empty() || !doc.body.front().isTable())
         return false;
     const Table& t = doc.body.front().table();
-    if (t.rows <= 0 || t.cols <= 0 || t.cells.size() != std::size_t(t.rows) * std::size_t(t.cols))
+    if (t.rows <= 0 || t.cols <= 0 || t.cells.size() != std::size_t(t.rows) * std::size_t(t.cols) ||
+        std::size_t(t.rows) * std::size_t(t.cols) > kMaxPositions)
         return false;
 
     closeEditor();
@@ -678,7 +682,8 @@ void TableEditor::deleteRows(const QList<int>& rows)
     if (list.empty())
         return;
     const TableGrid::State before = m_grid.state();
-    m_grid.deleteRows(list);
+    for (const CellPtr& gone : m_grid.deleteRows(list))
+        invalidateCell(gone.get());
     pushGridChange(before);
     clearCellSelection();
     structureChanged();
@@ -812,14 +817,6 @@ void TableEditor::ensureCaretVisible()
         h->setValue(h->value() + caret.right() - viewport()->width());
 }
 
-void TableEditor::ensureCellVisible(const TableCell* cell)
-{
-    const QRect r = m_grid.cellRect(cell).translated(tableOrigin());
-    QScrollBar* v = verticalScrollBar();
-    if (r.top() < 0 || r.top() > viewport()->height() - 20)
-        v->setValue(v->value() + r.top() - kMargin);
-}
-
 QColor TableEditor::cellBackground(const TableCell* cell) const
 {
     if (cell->props.background.isValid())
@@ -871,14 +868,19 @@ void TableEditor::dropPixmapsOutside(int firstRow, int lastRow)
     if (m_cachedPixmaps <= kPixmapBudget)
         return;
     const int margin = std::max(10, lastRow - firstRow + 1);
+    int kept = 0;
     for (TableCell* cell : m_grid.cellsInOrder()) {
-        if (cell->pixmapValid &&
-            (cell->row + cell->rowSpan < firstRow - margin || cell->row > lastRow + margin)) {
+        if (!cell->pixmapValid)
+            continue;
+        if (cell->row + cell->rowSpan < firstRow - margin || cell->row > lastRow + margin) {
             cell->pixmapValid = false;
             cell->pixmap = QPixmap();
-            --m_cachedPixmaps;
+        } else {
+            ++kept;
         }
     }
+    // Cells taken out of the table (kept by the history) count no more.
+    m_cachedPixmaps = kept;
 }
 
 void TableEditor::paintEvent(QPaintEvent* e)
@@ -1115,7 +1117,8 @@ bool TableEditor::startEditing(TableCell* cell, Caret caret, qreal x)
     openEditor(cell);
     if (!same)
         placeCaret(caret, x);
-    ensureCaretVisible();
+    if (caret != Caret::Keep)
+        ensureCaretVisible();
     return true;
 }
 
@@ -1131,6 +1134,9 @@ void TableEditor::openEditor(TableCell* cell)
     TableCell* old = m_editCell.get();
     m_editCell = m_grid.shared(cell->row, cell->col);
     m_lastCell = CellPos{cell->row, cell->col};
+    // The caret is placed by the caller; the new document's start must not
+    // scroll the view.
+    m_openingEditor = true;
     m_editor->setDocument(cell->document());
     m_editor->setLineWrapColumnOrWidth(cell->textWidth);
     QPalette pal = m_editor->palette();
@@ -1138,8 +1144,8 @@ void TableEditor::openEditor(TableCell* cell)
     pal.setColor(QPalette::Text, Qt::black);
     m_editor->setPalette(pal);
     updateEditorGeometry();
-    ensureCellVisible(cell);
     m_editor->show();
+    m_openingEditor = false;
     if (focusInside)
         m_editor->setFocus();
     if (old && m_grid.holds(old))

@@ -247,7 +247,6 @@ private:
     void updateEditorGeometry();
     void updateSmartPopup();
     void ensureCaretVisible();
-    void ensureCellVisible(const TableCell* cell);
     void invalidateCell(TableCell* cell);
     void markChanged();
     TableCell* cellAtViewport(const QPoint& pos, bool clampToTable = false) const;
@@ -295,6 +294,7 @@ private:
     int m_cachedPixmaps = 0;
     bool m_showGridLines = true;
     bool m_forwardingKey = false;
+    bool m_openingEditor = false;
 };
 
 } // namespace rt
