@@ -10,9 +10,7 @@
 
 namespace rt {
 
-CellEditor::CellEditor(TableEditor* table, QWidget* parent)
-    : RichTextEdit(parent)
-    , m_table(table)
+CellEditor::CellEditor(TableEditor* table, QWidget* parent) : RichTextEdit(parent), m_table(table)
 {
     setObjectName(QStringLiteral("InplaceCellEditor"));
     setFrameShape(QFrame::NoFrame);
@@ -48,9 +46,9 @@ void CellEditor::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_pressed && (e->buttons() & Qt::LeftButton)) {
         const QPoint inViewport = mapTo(parentWidget(), e->position().toPoint());
-        if (!rect().contains(e->position().toPoint()) && !m_table->cellViewportRect(m_table->currentCell().row,
-                                                                                    m_table->currentCell().col)
-                                                             .contains(inViewport)) {
+        if (!rect().contains(e->position().toPoint()) &&
+            !m_table->cellViewportRect(m_table->currentCell().row, m_table->currentCell().col)
+                 .contains(inViewport)) {
             // Out of the cell: the drag selects cells from here on.
             m_table->onEditorDragOutside(inViewport);
             if (!isVisible())

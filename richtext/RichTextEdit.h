@@ -50,6 +50,9 @@ public:
     void applyParaStyle(int index);
     // The text style index at the caret (-1 without a style sheet).
     int currentTextStyle() const;
+    // Runs `apply` on a copy of the cursor and hands the cursor back (so
+    // that a change of the typing format sticks).
+    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
 
     // Inserts a picture at the caret (over the selection), scaled down to
     // the text width when wider. `data` is the encoded image as stored.

@@ -74,11 +74,8 @@ class TableEditor::GridCommand : public UndoHistory::Command
 {
 public:
     GridCommand(TableEditor* editor, TableGrid::State before, TableGrid::State after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyGridState(m_before); }
     void redo() override { m_editor->applyGridState(m_after); }
 
@@ -92,12 +89,8 @@ class TableEditor::CellPropsCommand : public UndoHistory::Command
 {
 public:
     CellPropsCommand(TableEditor* editor, CellPtr cell, CellProperties before, CellProperties after)
-        : m_editor(editor)
-        , m_cell(std::move(cell))
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_cell(std::move(cell)), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyCellProps(m_cell.get(), m_before); }
     void redo() override { m_editor->applyCellProps(m_cell.get(), m_after); }
 
@@ -112,11 +105,8 @@ class TableEditor::TablePropsCommand : public UndoHistory::Command
 {
 public:
     TablePropsCommand(TableEditor* editor, TableProperties before, TableProperties after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyTableProps(m_before); }
     void redo() override { m_editor->applyTableProps(m_after); }
 
@@ -132,12 +122,8 @@ class TableEditor::StyleCommand : public UndoHistory::Command
 {
 public:
     StyleCommand(StyleSheet* sheet, int index, TextStyle before, TextStyle after)
-        : m_sheet(sheet)
-        , m_index(index)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_sheet(sheet), m_index(index), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_sheet->restoreTextStyle(m_index, m_before); }
     void redo() override { m_sheet->restoreTextStyle(m_index, m_after); }
 
@@ -151,10 +137,8 @@ private:
 // ---------------------------------------------------------------------------
 
 TableEditor::TableEditor(QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_styles(new StyleSheet(this))
-    , m_history(new UndoHistory(this))
-    , m_parkedDoc(new QTextDocument(this))
+    : QAbstractScrollArea(parent), m_styles(new StyleSheet(this)), m_history(new UndoHistory(this)),
+      m_parkedDoc(new QTextDocument(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -272,7 +256,8 @@ bool TableEditor::loadDocument(const Document& doc)
             int cs = std::clamp(mc.colSpan, 1, cols - c);
             for (int rr = r; rr < r + rs; ++rr) {
                 for (int cc = c; cc < c + cs; ++cc) {
-                    if ((rr != r || cc != c) && (!t.at(rr, cc).covered || owners[std::size_t(rr) * cols + cc]))
+                    if ((rr != r || cc != c) &&
+                        (!t.at(rr, cc).covered || owners[std::size_t(rr) * cols + cc]))
                         rs = cs = 1; // the block overlaps another: keep the cell alone
                 }
             }
@@ -363,13 +348,14 @@ void TableEditor::attachCell(TableCell* cell)
         invalidateCell(cell);
         markChanged();
     });
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, cell](const QSizeF& size) {
-        const int h = int(std::ceil(size.height()));
-        if (h != cell->contentHeight && cell->textWidth > 0) {
-            cell->contentHeight = h;
-            requestRelayout();
-        }
-    });
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this, cell](const QSizeF& size) {
+                const int h = int(std::ceil(size.height()));
+                if (h != cell->contentHeight && cell->textWidth > 0) {
+                    cell->contentHeight = h;
+                    requestRelayout();
+                }
+            });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
     m_history->watch(d);
     if (m_documentHook)
@@ -385,9 +371,18 @@ CellPtr TableEditor::makeCell(const Body& body)
     return cell;
 }
 
-int TableEditor::rowCount() const { return m_grid.rows(); }
-int TableEditor::columnCount() const { return m_grid.cols(); }
-int TableEditor::headerRowCount() const { return m_grid.headerRows(); }
+int TableEditor::rowCount() const
+{
+    return m_grid.rows();
+}
+int TableEditor::columnCount() const
+{
+    return m_grid.cols();
+}
+int TableEditor::headerRowCount() const
+{
+    return m_grid.headerRows();
+}
 
 CellPos TableEditor::GetMainCell(int row, int col) const
 {
@@ -677,8 +672,9 @@ void TableEditor::deleteRows(const QList<int>& rows)
     if (!hasTable())
         return;
     std::vector<int> list(rows.begin(), rows.end());
-    list.erase(std::remove_if(list.begin(), list.end(), [this](int r) { return r < 0 || r >= m_grid.rows(); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](int r) { return r < 0 || r >= m_grid.rows(); }),
+        list.end());
     if (list.empty())
         return;
     const TableGrid::State before = m_grid.state();
@@ -737,7 +733,8 @@ void TableEditor::updateTextWidths()
 {
     const int pad = paddingPx();
     for (TableCell* cell : m_grid.cellsInOrder()) {
-        const int w = std::max(1, m_grid.columnX(cell->col + cell->colSpan) - m_grid.columnX(cell->col) - 2 * pad - 1);
+        const int w =
+            std::max(1, m_grid.columnX(cell->col + cell->colSpan) - m_grid.columnX(cell->col) - 2 * pad - 1);
         if (cell->textWidth == w)
             continue;
         cell->textWidth = w;
@@ -891,7 +888,8 @@ void TableEditor::paintEvent(QPaintEvent* e)
     if (!hasTable())
         return;
     const QPoint origin = tableOrigin();
-    const QRect area = clip.translated(-origin).intersected(QRect(0, 0, m_grid.width() + 1, m_grid.height() + 1));
+    const QRect area =
+        clip.translated(-origin).intersected(QRect(0, 0, m_grid.width() + 1, m_grid.height() + 1));
     if (area.isEmpty())
         return;
     const int r0 = std::max(0, m_grid.rowAt(std::max(0, area.top() - 1)));
@@ -995,7 +993,8 @@ void TableEditor::scrollContentsBy(int dx, int dy)
 
 void TableEditor::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange ||
+        e->type() == QEvent::FontChange) {
         for (TableCell* cell : m_grid.cellsInOrder())
             invalidateCell(cell);
         viewport()->update();
@@ -1044,42 +1043,54 @@ void TableEditor::Change()
 // ---------------------------------------------------------------------------
 // History.
 
-bool TableEditor::canUndo() const { return m_history->canUndo(); }
-bool TableEditor::canRedo() const { return m_history->canRedo(); }
-void TableEditor::beginUndoGroup() { m_history->beginGroup(); }
-void TableEditor::endUndoGroup() { m_history->endGroup(); }
-void TableEditor::clearUndo() { m_history->clear(); }
+bool TableEditor::canUndo() const
+{
+    return m_history->canUndo();
+}
+bool TableEditor::canRedo() const
+{
+    return m_history->canRedo();
+}
+void TableEditor::beginUndoGroup()
+{
+    m_history->beginGroup();
+}
+void TableEditor::endUndoGroup()
+{
+    m_history->endGroup();
+}
+void TableEditor::clearUndo()
+{
+    m_history->clear();
+}
 
 void TableEditor::undo()
 {
-    BeginItemModify();
-    m_history->undo();
-    EndItemModify();
-    // The caret goes where the text changed, if that cell may be edited.
-    if (QTextDocument* d = m_history->lastReplayedDocument()) {
-        if (TableCell* cell = cellOfDocument(d); cell && (cell == m_editCell.get() || askToEdit(cell))) {
-            openEditor(cell);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
-            m_editor->setTextCursor(c);
-            ensureCaretVisible();
-        }
-    }
+    replayHistory(true);
 }
 
 void TableEditor::redo()
 {
+    replayHistory(false);
+}
+
+void TableEditor::replayHistory(bool backwards)
+{
     BeginItemModify();
-    m_history->redo();
+    if (backwards)
+        m_history->undo();
+    else
+        m_history->redo();
     EndItemModify();
-    if (QTextDocument* d = m_history->lastReplayedDocument()) {
-        if (TableCell* cell = cellOfDocument(d); cell && (cell == m_editCell.get() || askToEdit(cell))) {
-            openEditor(cell);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
-            m_editor->setTextCursor(c);
-            ensureCaretVisible();
-        }
+    // The caret goes where the text changed, if that cell may be edited.
+    QTextDocument* d = m_history->lastReplayedDocument();
+    TableCell* cell = d ? cellOfDocument(d) : nullptr;
+    if (cell && (cell == m_editCell.get() || askToEdit(cell))) {
+        openEditor(cell);
+        QTextCursor c = m_editor->textCursor();
+        c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
+        m_editor->setTextCursor(c);
+        ensureCaretVisible();
     }
 }
 
@@ -1230,7 +1241,7 @@ void TableEditor::setDocumentHook(DocumentHook hook)
         m_documentHook(cell->document());
 }
 
-void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
+void TableEditor::formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply)
 {
     if (hasCellSelection()) {
         UndoGroup group(this);
@@ -1238,60 +1249,32 @@ void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
         for (const CellPos& pos : selectedCells()) {
             QTextCursor c(m_grid.at(pos.row, pos.col)->document());
             c.select(QTextCursor::Document);
-            m_styles->applyTextChange(c, change);
+            apply(*m_styles, c);
         }
         EndItemModify();
     } else if (m_editCell) {
-        m_editor->applyTextChange(change);
+        m_editor->formatSelection(apply);
     }
+}
+
+void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextChange(c, change); });
 }
 
 void TableEditor::applyParaChange(const std::function<void(ParaStyle&)>& change)
 {
-    if (hasCellSelection()) {
-        UndoGroup group(this);
-        BeginItemModify();
-        for (const CellPos& pos : selectedCells()) {
-            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
-            c.select(QTextCursor::Document);
-            m_styles->applyParaChange(c, change);
-        }
-        EndItemModify();
-    } else if (m_editCell) {
-        m_editor->applyParaChange(change);
-    }
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaChange(c, change); });
 }
 
 void TableEditor::applyTextStyle(int index)
 {
-    if (hasCellSelection()) {
-        UndoGroup group(this);
-        BeginItemModify();
-        for (const CellPos& pos : selectedCells()) {
-            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
-            c.select(QTextCursor::Document);
-            m_styles->applyTextStyle(c, index);
-        }
-        EndItemModify();
-    } else if (m_editCell) {
-        m_editor->applyTextStyle(index);
-    }
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextStyle(c, index); });
 }
 
 void TableEditor::applyParaStyle(int index)
 {
-    if (hasCellSelection()) {
-        UndoGroup group(this);
-        BeginItemModify();
-        for (const CellPos& pos : selectedCells()) {
-            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
-            c.select(QTextCursor::Document);
-            m_styles->applyParaStyle(c, index);
-        }
-        EndItemModify();
-    } else if (m_editCell) {
-        m_editor->applyParaStyle(index);
-    }
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaStyle(c, index); });
 }
 
 int TableEditor::currentTextStyle() const
@@ -1306,9 +1289,13 @@ void TableEditor::placeCaret(Caret caret, qreal x)
     QTextDocument* d = m_editCell->document();
     QTextCursor c(d);
     switch (caret) {
-    case Caret::Keep: return;
-    case Caret::Start: break;
-    case Caret::End: c.movePosition(QTextCursor::End); break;
+    case Caret::Keep:
+        return;
+    case Caret::Start:
+        break;
+    case Caret::End:
+        c.movePosition(QTextCursor::End);
+        break;
     case Caret::FirstLine:
     case Caret::LastLine: {
         const QRect content = contentRect(m_editCell.get());
@@ -1382,6 +1369,20 @@ TableCell* TableEditor::neighbour(const TableCell* from, Move move, qreal x) con
     return nullptr;
 }
 
+TableCell* TableEditor::besideCell(const TableCell* from, Move dir) const
+{
+    switch (dir) {
+    case Move::Left:
+        return m_grid.at(from->row, from->col - 1);
+    case Move::Right:
+        return m_grid.at(from->row, from->col + from->colSpan);
+    case Move::Up:
+        return m_grid.at(from->row - 1, from->col);
+    default:
+        return m_grid.at(from->row + from->rowSpan, from->col);
+    }
+}
+
 bool TableEditor::moveCaret(Move move)
 {
     TableCell* from = m_editCell.get();
@@ -1392,13 +1393,21 @@ bool TableEditor::moveCaret(Move move)
     Caret caret = Caret::Start;
     switch (move) {
     case Move::Next:
-    case Move::Right: caret = Caret::Start; break;
+    case Move::Right:
+        caret = Caret::Start;
+        break;
     case Move::Prev:
-    case Move::Left: caret = Caret::End; break;
+    case Move::Left:
+        caret = Caret::End;
+        break;
     case Move::Up:
-    case Move::PageUp: caret = Caret::LastLine; break;
+    case Move::PageUp:
+        caret = Caret::LastLine;
+        break;
     case Move::Down:
-    case Move::PageDown: caret = Caret::FirstLine; break;
+    case Move::PageDown:
+        caret = Caret::FirstLine;
+        break;
     }
     // Refused cells are passed over in the direction of the move.
     for (TableCell* to = neighbour(from, move, x); to; to = neighbour(to, move, x)) {
@@ -1422,17 +1431,8 @@ bool TableEditor::handleEditorKey(QKeyEvent* e)
     const QTextCursor c = m_editor->textCursor();
     auto startSelection = [&](Move dir) {
         const TableCell* from = m_editCell.get();
-        const TableCell* to = nullptr;
-        switch (dir) {
-        case Move::Left: to = m_grid.at(from->row, from->col - 1); break;
-        case Move::Right: to = m_grid.at(from->row, from->col + from->colSpan); break;
-        case Move::Up: to = m_grid.at(from->row - 1, from->col); break;
-        default: to = m_grid.at(from->row + from->rowSpan, from->col); break;
-        }
-        if (to) {
-            const CellPos anchor{from->row, from->col};
-            selectCells(anchor.row, anchor.col, to->row, to->col);
-        }
+        if (const TableCell* to = besideCell(from, dir))
+            selectCells(from->row, from->col, to->row, to->col);
         return true;
     };
     switch (e->key()) {
@@ -1829,13 +1829,11 @@ void TableEditor::keyPressEvent(QKeyEvent* e)
         } else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
                    e->key() == Qt::Key_Down) {
             const TableCell* ext = m_grid.at(m_selExtent.row, m_selExtent.col);
-            const TableCell* to = nullptr;
-            switch (e->key()) {
-            case Qt::Key_Left: to = m_grid.at(ext->row, ext->col - 1); break;
-            case Qt::Key_Right: to = m_grid.at(ext->row, ext->col + ext->colSpan); break;
-            case Qt::Key_Up: to = m_grid.at(ext->row - 1, ext->col); break;
-            default: to = m_grid.at(ext->row + ext->rowSpan, ext->col); break;
-            }
+            const Move dir = e->key() == Qt::Key_Left    ? Move::Left
+                             : e->key() == Qt::Key_Right ? Move::Right
+                             : e->key() == Qt::Key_Up    ? Move::Up
+                                                         : Move::Down;
+            const TableCell* to = besideCell(ext, dir);
             if (mods == Qt::ShiftModifier) {
                 if (to)
                     selectCells(m_selAnchor.row, m_selAnchor.col, to->row, to->col);

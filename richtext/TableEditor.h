@@ -159,11 +159,7 @@ public:
     class UndoGroup
     {
     public:
-        explicit UndoGroup(TableEditor* editor)
-            : m_editor(editor)
-        {
-            m_editor->beginUndoGroup();
-        }
+        explicit UndoGroup(TableEditor* editor) : m_editor(editor) { m_editor->beginUndoGroup(); }
         ~UndoGroup() { m_editor->endUndoGroup(); }
         UndoGroup(const UndoGroup&) = delete;
         UndoGroup& operator=(const UndoGroup&) = delete;
@@ -238,7 +234,7 @@ private:
 
     // Geometry.
     int paddingPx() const;
-    QPoint tableOrigin() const; // table coordinates to viewport
+    QPoint tableOrigin() const;                     // table coordinates to viewport
     QRect contentRect(const TableCell* cell) const; // in table coordinates
     void updateTextWidths();
     void relayout();
@@ -264,6 +260,10 @@ private:
     bool handleEditorKey(QKeyEvent* e);
     bool moveCaret(Move move);
     TableCell* neighbour(const TableCell* from, Move move, qreal x) const;
+    // The cell next to `from` on the left, right, above or below.
+    TableCell* besideCell(const TableCell* from, Move dir) const;
+    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
+    void replayHistory(bool backwards);
     void onEditorDragOutside(const QPoint& viewportPos);
     void onEditorDragReleased();
     void clearSelectedCells();

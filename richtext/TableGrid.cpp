@@ -10,13 +10,15 @@ const CellPtr kNoCell;
 
 TableCell* TableGrid::at(int row, int col) const
 {
-    return contains(row, col) ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)].get()
-                              : nullptr;
+    return contains(row, col)
+               ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)].get()
+               : nullptr;
 }
 
 const CellPtr& TableGrid::shared(int row, int col) const
 {
-    return contains(row, col) ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)] : kNoCell;
+    return contains(row, col) ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)]
+                              : kNoCell;
 }
 
 CellPos TableGrid::mainOf(int row, int col) const
@@ -234,7 +236,8 @@ void TableGrid::setColumnWidths(const std::vector<int>& widths)
 {
     m_colX.assign(std::size_t(cols()) + 1, 0);
     for (int c = 0; c < cols(); ++c)
-        m_colX[std::size_t(c) + 1] = m_colX[std::size_t(c)] + std::max(1, c < int(widths.size()) ? widths[std::size_t(c)] : 1);
+        m_colX[std::size_t(c) + 1] =
+            m_colX[std::size_t(c)] + std::max(1, c < int(widths.size()) ? widths[std::size_t(c)] : 1);
 }
 
 int TableGrid::layoutRows(int extra, int minimum)
@@ -267,7 +270,8 @@ int TableGrid::layoutRows(int extra, int minimum)
     for (int r = 0; r < rows(); ++r)
         m_rowY[std::size_t(r) + 1] = m_rowY[std::size_t(r)] + h[std::size_t(r)];
     int first = 0;
-    while (first < rows() && std::size_t(first + 1) < oldY.size() && oldY[std::size_t(first)] == m_rowY[std::size_t(first)] &&
+    while (first < rows() && std::size_t(first + 1) < oldY.size() &&
+           oldY[std::size_t(first)] == m_rowY[std::size_t(first)] &&
            oldY[std::size_t(first) + 1] == m_rowY[std::size_t(first) + 1])
         ++first;
     return first;

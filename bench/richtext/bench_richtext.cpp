@@ -35,8 +35,9 @@ double median(std::vector<double> v)
 void report(const char* what, const std::vector<double>& samples, const char* bar = nullptr)
 {
     std::printf("%-58s median %8.2f ms  (min %.2f, max %.2f, n=%zu)%s%s\n", what, median(samples),
-                *std::min_element(samples.begin(), samples.end()), *std::max_element(samples.begin(), samples.end()),
-                samples.size(), bar ? "  bar: " : "", bar ? bar : "");
+                *std::min_element(samples.begin(), samples.end()),
+                *std::max_element(samples.begin(), samples.end()), samples.size(), bar ? "  bar: " : "",
+                bar ? bar : "");
 }
 
 double timeOnce(const std::function<void()>& f)

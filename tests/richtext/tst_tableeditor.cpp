@@ -189,7 +189,9 @@ void TestTableEditor::givesBackWhatItLoaded_data()
 void TestTableEditor::givesBackWhatItLoaded()
 {
     QFETCH(int, which);
-    const rt::Document doc = which == 0 ? smallTable() : which == 1 ? everyFeature() : benchgen::makeLessonTable();
+    const rt::Document doc = which == 0   ? smallTable()
+                             : which == 1 ? everyFeature()
+                                          : benchgen::makeLessonTable();
     rt::TableEditor e;
     QVERIFY(e.loadDocument(doc));
     QCOMPARE(e.styles()->tables(), doc.styles);
@@ -247,15 +249,15 @@ void TestTableEditor::vetoOnEveryWayIn_data()
     QTest::newRow("click on a covered position") << "click:6,1" << 3 << 1 << Positions{{5, 1}} << 5 << 1;
     QTest::newRow("program call") << "call:7,9" << 3 << 1 << Positions{{7, 9}} << 7 << 9;
     QTest::newRow("Tab") << "Tab" << 3 << 4 << Positions{{3, 5}} << 3 << 5;
-    QTest::newRow("Tab skips a refused number cell") << "Tab" << 3 << 10 << Positions{{4, 0}, {4, 1}} << 4 << 1;
+    QTest::newRow("Tab skips a refused number cell")
+        << "Tab" << 3 << 10 << Positions{{4, 0}, {4, 1}} << 4 << 1;
     QTest::newRow("Tab skips covered positions") << "Tab" << 5 << 10 << Positions{{6, 4}} << 6 << 4;
     QTest::newRow("Shift+Tab") << "Backtab" << 4 << 1 << Positions{{4, 0}, {3, 10}} << 3 << 10;
     QTest::newRow("Right at the end") << "Right" << 3 << 4 << Positions{{3, 5}} << 3 << 5;
     QTest::newRow("Left at the start") << "Left" << 3 << 5 << Positions{{3, 4}} << 3 << 4;
     QTest::newRow("Down from the last line") << "Down" << 3 << 4 << Positions{{4, 4}} << 4 << 4;
     QTest::newRow("Down out of a two-row block") << "Down" << 5 << 1 << Positions{{7, 1}} << 7 << 1;
-    QTest::newRow("Up into the header is refused")
-        << "Up" << 3 << 1 << Positions{{0, 1}, {3, 1}} << 3 << 1;
+    QTest::newRow("Up into the header is refused") << "Up" << 3 << 1 << Positions{{0, 1}, {3, 1}} << 3 << 1;
     QTest::newRow("Up through three refused header cells")
         << "Up" << 3 << 9 << Positions{{2, 9}, {1, 8}, {0, 7}, {3, 9}} << 3 << 9;
 }
@@ -284,7 +286,8 @@ void TestTableEditor::vetoOnEveryWayIn()
 
     if (way.startsWith(QLatin1String("click:"))) {
         const QStringList rc = way.mid(6).split(QLatin1Char(','));
-        QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, e.cellViewportRect(rc[0].toInt(), rc[1].toInt()).center());
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, {},
+                          e.cellViewportRect(rc[0].toInt(), rc[1].toInt()).center());
     } else if (way.startsWith(QLatin1String("call:"))) {
         const QStringList rc = way.mid(5).split(QLatin1Char(','));
         QVERIFY(e.EditCell(rc[0].toInt(), rc[1].toInt()));
@@ -410,31 +413,33 @@ void TestTableEditor::deleteRows_data()
     // Before: row0 "0,0 0,1 0,2 0,3"; rows 1-3 block A in column 0; rows 4-5
     // block B in columns 1-2; row 6 plain.
     QTest::newRow("main row of a block hands it down")
-        << QList<int>{1} << QStringList{"0,0|0,1|0,2|0,3", "1,0|2,1|2,2|2,3", "-|3,1|3,2|3,3", "4,0|4,1|-|4,3",
-                                        "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
+        << QList<int>{1} << QStringList{"0,0|0,1|0,2|0,3", "1,0|2,1|2,2|2,3", "-|3,1|3,2|3,3",
+                                        "4,0|4,1|-|4,3",   "5,0|-|-|5,3",     "6,0|6,1|6,2|6,3"}
         << 1;
     QTest::newRow("two rows of one block at once")
-        << QList<int>{1, 2} << QStringList{"0,0|0,1|0,2|0,3", "1,0|3,1|3,2|3,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
-                                           "6,0|6,1|6,2|6,3"}
+        << QList<int>{1, 2}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|3,1|3,2|3,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                       "6,0|6,1|6,2|6,3"}
         << 1;
-    QTest::newRow("the rows below the main row") << QList<int>{2, 3}
-                                                 << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "4,0|4,1|-|4,3",
-                                                                "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
-                                                 << 1;
+    QTest::newRow("the rows below the main row")
+        << QList<int>{2, 3}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                       "6,0|6,1|6,2|6,3"}
+        << 1;
     QTest::newRow("a whole block") << QList<int>{1, 2, 3}
-                                   << QStringList{"0,0|0,1|0,2|0,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
+                                   << QStringList{"0,0|0,1|0,2|0,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                                                  "6,0|6,1|6,2|6,3"}
                                    << 1;
-    QTest::newRow("across two blocks") << QList<int>{3, 4, 5}
-                                       << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3",
-                                                      "6,0|6,1|6,2|6,3"}
-                                       << 1;
+    QTest::newRow("across two blocks")
+        << QList<int>{3, 4, 5}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "6,0|6,1|6,2|6,3"} << 1;
     QTest::newRow("square block keeps its columns")
-        << QList<int>{4} << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3",
-                                        "5,0|4,1|-|5,3", "6,0|6,1|6,2|6,3"}
+        << QList<int>{4} << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3",
+                                        "-|3,1|3,2|3,3",   "5,0|4,1|-|5,3",   "6,0|6,1|6,2|6,3"}
         << 1;
     QTest::newRow("the header row") << QList<int>{0, 6}
-                                    << QStringList{"1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3", "4,0|4,1|-|4,3",
-                                                   "5,0|-|-|5,3"}
+                                    << QStringList{"1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3",
+                                                   "4,0|4,1|-|4,3", "5,0|-|-|5,3"}
                                     << 0;
 }
 
@@ -453,7 +458,8 @@ void TestTableEditor::deleteRows()
         const QStringList cells = expected.at(r).split(QLatin1Char('|'));
         for (int c = 0; c < 4; ++c) {
             if (cells.at(c) == QLatin1String("-"))
-                QVERIFY2(!e.isMainCell(r, c), qPrintable(QStringLiteral("%1,%2 should be covered").arg(r).arg(c)));
+                QVERIFY2(!e.isMainCell(r, c),
+                         qPrintable(QStringLiteral("%1,%2 should be covered").arg(r).arg(c)));
             else
                 QCOMPARE(cellText(e, r, c), cells.at(c));
         }
@@ -764,7 +770,8 @@ void TestTableEditor::styleChangeReachesEveryCell()
     }
     const rt::Document back = e.toDocument();
     QCOMPARE(back.styles.text[Body].sizePt, 14.0);
-    QCOMPARE(std::get<rt::TextItem>(back.body[0].table().at(6, 3).body[0].paragraph().items[0]).styleNo, int(Body));
+    QCOMPARE(std::get<rt::TextItem>(back.body[0].table().at(6, 3).body[0].paragraph().items[0]).styleNo,
+             int(Body));
     // One undo step puts the style and every cell back.
     e.undo();
     QCOMPARE(e.styles()->textStyle(Body).sizePt, 12.0);
@@ -1034,8 +1041,10 @@ void TestTableEditor::formattingSelectedCells()
     // Body bold is BodyBold: nothing appended, every cell of the row bold.
     QCOMPARE(e.styles()->textStyleCount(), before);
     for (int c = 0; c < 4; ++c)
-        QCOMPARE(std::get<rt::TextItem>(e.cellContent(6, c).front().paragraph().items.front()).styleNo, int(BodyBold));
-    QCOMPARE(std::get<rt::TextItem>(e.cellContent(5, 0).front().paragraph().items.front()).styleNo, int(Body));
+        QCOMPARE(std::get<rt::TextItem>(e.cellContent(6, c).front().paragraph().items.front()).styleNo,
+                 int(BodyBold));
+    QCOMPARE(std::get<rt::TextItem>(e.cellContent(5, 0).front().paragraph().items.front()).styleNo,
+             int(Body));
     e.undo();
     QVERIFY(e.toDocument() == smallTable());
 }
