@@ -834,8 +834,11 @@ void TableEditor::invalidateCell(TableCell* cell)
         viewport()->update(m_grid.cellRect(cell).translated(tableOrigin()).adjusted(-2, -2, 3, 3));
 }
 
-const QPixmap& TableEditor::renderCell(TableCell* cell, const QSize& size)
+const QPixmap& TableEditor::renderCell(TableCell* cell)
 {
+    // Only the text area is cached: rows growing or shrinking around a cell
+    // (typing elsewhere in its row) then cost no new rendering.
+    const QSize size(std::max(1, cell->textWidth), std::max(1, cell->contentHeight));
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize device(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
     if (cell->pixmapValid && cell->pixmap.size() == device)
@@ -845,12 +848,10 @@ const QPixmap& TableEditor::renderCell(TableCell* cell, const QSize& size)
     pm.fill(cellBackground(cell));
     {
         QPainter p(&pm);
-        const QRect content = contentRect(cell).translated(-m_grid.cellRect(cell).topLeft());
-        p.translate(content.topLeft());
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette = palette();
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        ctx.clip = QRectF(0, 0, content.width(), size.height() - content.top());
+        ctx.clip = QRectF(QPointF(0, 0), QSizeF(size));
         cell->document()->documentLayout()->draw(&p, ctx);
     }
     if (!cell->pixmapValid)
@@ -915,10 +916,13 @@ void TableEditor::paintEvent(QPaintEvent* e)
         const QRect r = m_grid.cellRect(cell).translated(origin);
         if (!r.intersects(clip))
             continue;
-        if (cell == m_editCell.get())
-            p.fillRect(r, cellBackground(cell)); // the in-place editor draws the text
-        else
-            p.drawPixmap(r.topLeft(), renderCell(cell, r.size()));
+        p.fillRect(r, cellBackground(cell));
+        if (cell != m_editCell.get()) { // the in-place editor draws its own text
+            p.save();
+            p.setClipRect(r);
+            p.drawPixmap(contentRect(cell).translated(origin).topLeft(), renderCell(cell));
+            p.restore();
+        }
     }
 
     // Lines: the table's first, then cells with borders of their own on top.

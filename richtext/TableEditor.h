@@ -248,7 +248,7 @@ private:
     TableCell* cellAtViewport(const QPoint& pos, bool clampToTable = false) const;
     TableCell* cellOfDocument(const QTextDocument* doc) const;
     QColor cellBackground(const TableCell* cell) const;
-    const QPixmap& renderCell(TableCell* cell, const QSize& size);
+    const QPixmap& renderCell(TableCell* cell);
     void dropPixmapsOutside(int firstRow, int lastRow);
 
     // Editing.
