@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -1019,16 +1020,50 @@ void TestTableEditor::modifyBatchAnnouncesOnce()
     QCOMPARE(changed.count(), 2);
 }
 
+namespace {
+
+// Underlines every "x", as live spelling marks a word.
+class MarkX : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        QTextCharFormat wavy;
+        wavy.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        for (int i = text.indexOf(QLatin1Char('x')); i >= 0; i = text.indexOf(QLatin1Char('x'), i + 1))
+            setFormat(i, 1, wavy);
+    }
+};
+
+} // namespace
+
 void TestTableEditor::documentHookReachesNewCells()
 {
     rt::TableEditor e;
     QVERIFY(e.loadDocument(smallTable()));
+    showEditor(e);
     QSet<QTextDocument*> seen;
-    e.setDocumentHook([&](QTextDocument* d) { seen.insert(d); });
+    QSignalSpy changed(&e, &rt::TableEditor::documentChanged);
+    e.setDocumentHook([&](QTextDocument* d) {
+        seen.insert(d);
+        new MarkX(d);
+    });
     QCOMPARE(seen.size(), int(e.cellsInOrder().size()));
+    // Marking text is no change of the document.
+    QCOMPARE(changed.count(), 0);
     e.insertRows(7, 2);
     for (const rt::CellPos& p : e.cellsInOrder())
         QVERIFY(seen.contains(e.cellDocument(p.row, p.col)));
+    // Typed text in a new cell gets marked.
+    QVERIFY(e.EditCell(8, 2));
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("axb"));
+    const QList<QTextLayout::FormatRange> marks = e.cellDocument(8, 2)->begin().layout()->formats();
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks.first().start, 1);
+    QCOMPARE(e.cellContent(8, 2).front().paragraph().items.size(), std::size_t(1)); // marks are not text
 }
 
 void TestTableEditor::formattingSelectedCells()
