@@ -129,7 +129,8 @@ QString IniFile::withValue(const QString& text, const QString& section, const QS
             continue;
         QString k;
         if (keyOf(lines.at(i), &k, nullptr) && sameName(k, key)) {
-            lines[i] = newLine;
+            // The stored spelling of the key stays, as with the Windows functions.
+            lines[i] = k + QLatin1Char('=') + value;
             return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         }
         if (!lines.at(i).trimmed().isEmpty())

@@ -1,48 +1,55 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12, builds it, and then
-#   run   - installs the data directory beside the build and starts the editor
-#   test  - runs every test
+# Sets Sovarel up on Debian 12 and then does one of:
+#   run   - installs the programs and the data directory into build/install
+#           and starts the editor on that data directory
+#   test  - runs every test (offscreen) and prints CTest's summary
 #   bench - runs the benchmarks
-# Works as root and, through sudo, as an ordinary user.
+# Packages come from scripts/debian-packages.txt. Works as root and, through
+# sudo, as an ordinary user; it never reads standard input.
 set -euo pipefail
 
 mode="${1:-test}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SOVAREL_BUILD_DIR:-$here/build}"
+jobs="${SOVAREL_JOBS:-$(nproc)}"
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
-packages=(
-    build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
-    libarchive-dev libhunspell-dev hunspell-ru hunspell-en-us libssl-dev openssl
-    fonts-liberation2 fonts-dejavu-core
-    p7zip-full poppler-utils
-)
-
+mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$here/scripts/debian-packages.txt")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    echo "== installing: ${missing[*]}"
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update </dev/null
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 fi
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
+# Configure once; later runs only rebuild what changed.
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build "$build" --parallel "$jobs"
 
 case "$mode" in
 test)
     cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" </dev/null
     ;;
 run)
-    export ALLUSERSPROFILE="$build/allusers"
-    exec "$build/app/sovarel" "${@:2}"
+    prefix="$build/install"
+    export ALLUSERSPROFILE="$prefix/allusers"
+    cmake --install "$build" --prefix "$prefix" >/dev/null
+    echo "== data directory: $ALLUSERSPROFILE/ЗИВ Веленор"
+    # The user's side of the installation: menu entries, desktop shortcut and
+    # the uninstall record the uninstaller removes.
+    "$ALLUSERSPROFILE/sovarel-uninstall" --register-installation \
+        --editor "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" ||
+        echo "== menu entries were not created; the editor starts anyway" >&2
+    exec "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" "${@:2}"
     ;;
 bench)
-    cd "$build"
     exec "$here/bench/run.sh" "$build"
     ;;
 *)

@@ -103,3 +103,15 @@ bool TestEnv::copyTree(const QString& from, const QString& to)
     }
     return ok;
 }
+
+bool TestEnv::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray TestEnv::readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

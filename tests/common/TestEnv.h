@@ -23,6 +23,9 @@ public:
     static QString stagedDataDir(); // <build>/allusers/ЗИВ Веленор/
     static QString sourceDir();     // the repository
     static bool copyTree(const QString& from, const QString& to);
+    // Whole-file helpers for fixtures; readFile gives an empty array when unreadable.
+    static bool writeFile(const QString& path, const QByteArray& bytes);
+    static QByteArray readFile(const QString& path);
 
 private:
     QTemporaryDir m_dir;

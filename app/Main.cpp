@@ -1,0 +1,346 @@
+#include "Main.h"
+
+#include "About.h"
+#include "MainCommands.h"
+#include "Settings.h"
+#include "ProgramConfig.h"
+#include "ShellIntegration.h"
+#include "card/TitlePage.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/RunningWindows.h"
+#include "update/DownloadUpdate.h"
+#include "update/PostUpdateStep.h"
+#include "update/UpdateCheck.h"
+#include "update/UpdateInform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <climits>
+
+TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("Form1"));
+    if (m_options.processId == 0)
+        m_options.processId = QCoreApplication::applicationPid();
+    m_windows = std::make_unique<RunningWindows>();
+
+    setMinimumWidth(kMinimumWidth);
+    resize(kMinimumWidth, 700);
+    SetCardCaption(QString::fromUtf8(kNewCardName));
+
+    m_commands = new MainCommands(this);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setDocumentMode(true);
+    const auto addSheet = [this](QWidget*& sheet, const char* name, const QString& caption) {
+        sheet = new QWidget(PageControl1);
+        sheet->setObjectName(QString::fromLatin1(name));
+        PageControl1->addTab(sheet, caption);
+    };
+    addSheet(TabSheet1, "TabSheet1", QStringLiteral("Титульная страница"));
+    addSheet(TabSheet2, "TabSheet2", QStringLiteral("Таблица"));
+    addSheet(TabSheet3, "TabSheet3", QStringLiteral("Общий вид"));
+    setCentralWidget(PageControl1);
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TForm1::PageControl1Change);
+
+    AutoSave = new QTimer(this);
+    AutoSave->setObjectName(QStringLiteral("AutoSave"));
+
+    CreateCardEditors();
+    FormCreate();
+    CreateWindows();
+    ConnectCommands();
+}
+
+TForm1::~TForm1()
+{
+    m_windows->remove(m_options.processId);
+}
+
+QString TForm1::dataDir() const
+{
+    return PrDataDir + QLatin1Char('/') + AppPaths::dataDirName() + QLatin1Char('/');
+}
+
+QString TForm1::dataFile(const QString& name) const
+{
+    return dataDir() + name;
+}
+
+void TForm1::FormCreate()
+{
+    PrDataDir = AppPaths::allUsersRoot();
+    ErrorFile = false;
+    m_settings = std::make_unique<Settings>(dataFile(QString::fromLatin1(Settings::kFileName)), m_dialogs, this);
+    // The association starts the editor installed in the data directory;
+    // a copy run from elsewhere (a build tree) registers itself.
+    if (m_options.programPath.isEmpty()) {
+        const QString installed = dataFile(QStringLiteral("sovarel"));
+        m_options.programPath = QFileInfo(installed).isExecutable()
+                                    ? installed
+                                    : QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
+    }
+    m_shell = std::make_unique<ShellIntegration>(dataDir(), m_options.programPath, m_dialogs, this);
+    // Spell checker, page settings and the rich-text action captions are set
+    // up here by the lesson table editor and page settings.
+    tmp = AppPaths::userTmpDir();
+    Load = true;
+    Saved = true;
+    titlePage->resetAll(); // today's date, empty fields, row groups collapsed
+}
+
+void TForm1::CreateCardEditors()
+{
+    titlePage = new TitlePage(TabSheet1);
+    auto* layout = new QVBoxLayout(TabSheet1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(titlePage);
+    connect(titlePage, &TitlePage::changed, this, [this] { Saved = false; });
+}
+
+void TForm1::CreateWindows()
+{
+    // The program's windows, created once in this order and kept until it
+    // ends: phrase menu editor and its item dialog, print preview, About box,
+    // update download, post-update news, autosave recovery, title template
+    // editor.
+    m_form7 = std::make_unique<TForm7>(this);
+    Form7 = m_form7.get();
+
+    const ProgramConfig config = ProgramConfig::load();
+    m_form10 = std::make_unique<TForm10>(m_dialogs, config);
+    Form10 = m_form10.get();
+    Form10->setMainWindow(this);
+    m_form11 = std::make_unique<TForm11>();
+    Form11 = m_form11.get();
+    updateCheck = new UpdateCheck(m_dialogs, config, Form10, this);
+    updateCheck->setAboutBox(Form7);
+    Form7->BitBtn3->setEnabled(true);
+    connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
+}
+
+void TForm1::ConnectCommands()
+{
+    connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
+    connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
+    m_commands->N24->setEnabled(true);
+    connect(m_commands->N24, &QAction::triggered, this,
+            [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
+}
+
+void TForm1::SetCardCaption(const QString& fileNameOrPath)
+{
+    setWindowTitle(QString::fromUtf8(kCaptionPrefix) + QFileInfo(fileNameOrPath).fileName());
+}
+
+int TForm1::SovarelAppDetect() const
+{
+    return m_windows->countContaining(QString::fromUtf8(kCaptionPrefix));
+}
+
+void TForm1::SetActivePage(int index)
+{
+    m_programTabChange = true;
+    PageControl1->setCurrentIndex(index);
+    m_programTabChange = false;
+}
+
+void TForm1::PageControl1Change(int index)
+{
+    if (m_programTabChange)
+        return;
+    const bool table = index == 1;
+    m_commands->N12->menuAction()->setVisible(table);
+    m_commands->N182->menuAction()->setVisible(table);
+    if (index == 2)
+        Load = false;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The first-shown work runs from the message loop, with the window on screen.
+    QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
+}
+
+void TForm1::FormShow()
+{
+    if (m_formShowDone)
+        return;
+    m_formShowDone = true;
+
+    CheckDataDirectory();
+    SetActivePage(1);
+    // Loading the table and title templates and preparing a fresh lesson
+    // table come here; when the table template is unusable the rest of this
+    // step is skipped. Then the printer is set to landscape.
+    SetActivePage(0);
+    // The phrase menus are built, the general view is composed and a card
+    // named on the command line is opened here.
+    PostUpdateNews();
+    UpdateCheckAtStart();
+    const QString autoSaveTime = ReadAutoSaveTime();
+    // Old autosave files are cleaned up here.
+    AutoSaveFromSettings(autoSaveTime);
+    HideTableMenus();
+    // The crash recovery offer comes here.
+    MarkRunNotEnded();
+    OfferFileAssociation();
+    showMaximized();
+    Q_EMIT firstShown();
+}
+
+bool TForm1::CheckDataDirectory()
+{
+    if (QFileInfo(dataDir()).isDir())
+        return true;
+    m_settings->setQuietFailures(true);
+    m_dialogs.message(
+        this, Dialogs::Icon::Warning, QStringLiteral("Папка данных не найдена"),
+        QStringLiteral("Не найдена папка данных программы:\n%1\n\n"
+                       "В ней хранятся шаблоны технологической карты, списки готовых формулировок, "
+                       "словари, справка и настройки. Без неё программа работает не полностью, "
+                       "а настройки не сохраняются.\n\n"
+                       "Установите программу заново: в папке с исходными текстами программы выполните "
+                       "команду «./scripts/setup.sh run» или, для уже собранной программы, «cmake --install». "
+                       "Если папка данных установлена в другом месте, укажите папку, в которой лежит "
+                       "«%2», в переменной окружения ALLUSERSPROFILE.")
+            .arg(QDir::toNativeSeparators(dataDir()), AppPaths::dataDirName()));
+    return false;
+}
+
+void TForm1::PostUpdateNews()
+{
+    PostUpdatePaths paths = PostUpdatePaths::standard();
+    paths.settingsFile = m_settings->filePath();
+    paths.dataDir = dataDir();
+    paths.tmpDir = tmp;
+    PostUpdateStep(*Form11, m_dialogs, this, paths);
+}
+
+void TForm1::UpdateCheckAtStart()
+{
+    Form7->AutoVerUpdate = updateCheck->StartupCheck(m_commands->N24);
+}
+
+QString TForm1::ReadAutoSaveTime()
+{
+    const QString value = m_settings->autoSaveTime();
+    for (const auto& entry : m_commands->autoSaveItems())
+        entry.first->setChecked(false);
+    return value;
+}
+
+void TForm1::AutoSaveFromSettings(const QString& value)
+{
+    AutoSaveFileName.clear();
+    bool ok = false;
+    const int minutes = value.toInt(&ok);
+    // Anything but a sensible whole number of minutes means "none".
+    if (value == QLatin1String(Settings::kAutoSaveNone) || !ok || minutes <= 0 || minutes > INT_MAX / 60000) {
+        m_commands->N26->setChecked(true);
+        AutoSave->stop();
+        return;
+    }
+    for (const auto& [item, itemMinutes] : m_commands->autoSaveItems()) {
+        if (itemMinutes == minutes)
+            item->setChecked(true);
+    }
+    // Autosave is enabled here (it assigns AutoSaveFileName).
+    AutoSave->setInterval(minutes * 60000);
+    AutoSave->start();
+}
+
+void TForm1::HideTableMenus()
+{
+    m_commands->N12->menuAction()->setVisible(false);
+    m_commands->N182->menuAction()->setVisible(false);
+}
+
+void TForm1::MarkRunNotEnded()
+{
+    m_settings->setShutdownAppNormal(false);
+}
+
+void TForm1::OfferFileAssociation()
+{
+    m_shell->OfferRegistration();
+}
+
+bool TForm1::SaveCardForClose()
+{
+    return m_saveCommand ? m_saveCommand() : false;
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (!Saved) {
+        const auto answer =
+            m_dialogs.message(this, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
+                              QStringLiteral("Сохранить изменения в файле?"),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            // The window closes only when the card was really written.
+            if (!SaveCardForClose())
+                return false;
+        } else if (answer != QMessageBox::No) {
+            return false;
+        }
+    }
+    m_settings->setShutdownAppNormal(true);
+    // This run's autosave file is removed here.
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!m_closed) {
+        if (!FormCloseQuery()) {
+            event->ignore();
+            return;
+        }
+        m_closed = true;
+        m_windows->remove(m_options.processId);
+        Form7->hide();
+    }
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowTitleChange && !m_closed)
+        m_windows->setCaption(m_options.processId, windowTitle());
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::N11Click()
+{
+    close();
+}
+
+void TForm1::N20Click()
+{
+    m_shell->OpenHelp();
+}
+
+void TForm1::N21Click()
+{
+    Form7->showAbout();
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Dialogs;
+class MainCommands;
+class RunningWindows;
+class Settings;
+class ShellIntegration;
+class TForm7;
+class TForm10;
+class TForm11;
+class UpdateCheck;
+class TitlePage;
+class QTabWidget;
+class QTimer;
+
+// What the program entry (or a test) hands to the main window.
+struct MainOptions
+{
+    QStringList arguments; // command-line arguments after the program's own name
+    QString programPath;   // the editor a card's double click starts; empty: the data directory's, else this one
+    qint64 processId = 0;  // 0: this process
+};
+
+// The main window and composition root of the editor. It owns the card's
+// state and creates the program's other windows; each subsystem is a class
+// of its own that the window creates and wires in the clearly marked places
+// below (commands, start-up steps, close sequence).
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr const char* kCaptionPrefix = "ЗИВ Веленор 1.0 - ";
+    static constexpr const char* kNewCardName = "Безимени.svk";
+    static constexpr int kMinimumWidth = 1018;
+
+    using Options = MainOptions;
+
+    explicit TForm1(Dialogs& dialogs, Options options = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Document state.
+    bool Saved = true;
+    QString FName;
+    bool isClickOnFile = false;
+    QString AutoSaveFileName;
+
+    // State of the main window's unit.
+    QString PrDataDir;    // the all-users root, without a trailing separator
+    QString tmp;          // the user's temporary directory, with its trailing separator
+    bool Load = true;     // until the user first opens "Общий вид"
+    bool ErrorFile = false;
+    bool SaveAsButton = false;
+
+    // Controls and windows.
+    MainCommands* commands() const { return m_commands; }
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr; // "Титульная страница"
+    TitlePage* titlePage = nullptr; // the title page form on TabSheet1
+    QWidget* TabSheet2 = nullptr; // "Таблица"
+    QWidget* TabSheet3 = nullptr; // "Общий вид"
+    QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
+    TForm7* Form7 = nullptr;      // About box (owned here)
+    TForm10* Form10 = nullptr;    // update download window
+    TForm11* Form11 = nullptr;    // post-update news window
+    UpdateCheck* updateCheck = nullptr;
+
+    Settings& settings() const { return *m_settings; }
+    ShellIntegration& shell() const { return *m_shell; }
+    Dialogs& dialogs() const { return m_dialogs; }
+
+    // PrDataDir + "/ЗИВ Веленор/" + name.
+    QString dataFile(const QString& name) const;
+    QString dataDir() const;
+    const QStringList& arguments() const { return m_options.arguments; }
+
+    // The first-shown step; runs once, queued after the window is first shown.
+    void FormShow();
+    bool formShowDone() const { return m_formShowDone; }
+    // The close work; false keeps the window open.
+    bool FormCloseQuery();
+
+    // Caption "ЗИВ Веленор 1.0 - " + the card file's name without its folder.
+    void SetCardCaption(const QString& fileNameOrPath);
+    // Running copies of the editor, this one included.
+    int SovarelAppDetect() const;
+
+    // Makes a tab current without running the tab-change handler.
+    void SetActivePage(int index);
+
+    // The Save command used by the close prompt: returns true only when the
+    // card was written. Until one is installed nothing can be saved.
+    using SaveCommand = std::function<bool()>;
+    void setSaveCommand(SaveCommand command) { m_saveCommand = std::move(command); }
+    bool SaveCardForClose();
+
+    // Commands.
+    void N11Click(); // "Выход"
+    void N20Click(); // help
+    void N21Click(); // About box
+
+Q_SIGNALS:
+    // The first-shown step has run (whether it went to its end or stopped).
+    void firstShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void CreateWindows();
+    void ConnectCommands();
+    void CreateCardEditors();
+    void PageControl1Change(int index);
+
+    // Steps of the first-shown work, in order.
+    bool CheckDataDirectory();
+    void PostUpdateNews();
+    void UpdateCheckAtStart();
+    QString ReadAutoSaveTime();
+    void AutoSaveFromSettings(const QString& value);
+    void HideTableMenus();
+    void MarkRunNotEnded();
+    void OfferFileAssociation();
+
+    Dialogs& m_dialogs;
+    Options m_options;
+    MainCommands* m_commands = nullptr;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ShellIntegration> m_shell;
+    std::unique_ptr<RunningWindows> m_windows;
+    std::unique_ptr<TForm7> m_form7;
+    std::unique_ptr<TForm10> m_form10;
+    std::unique_ptr<TForm11> m_form11;
+    SaveCommand m_saveCommand;
+    bool m_programTabChange = false;
+    bool m_shownOnce = false;
+    bool m_formShowDone = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,79 @@
+#include "Program.h"
+
+#include "Artwork.h"
+#include "Main.h"
+#include "SplashForm.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace {
+
+// SOVAREL_TEST_STARTUP_PROBE (tests and benchmarks only): once the main
+// window has done its first-shown work, print its resident memory and close.
+void attachStartupProbe(TForm1& window)
+{
+    QObject::connect(&window, &TForm1::firstShown, &window, [&window] {
+        QByteArray rss = "0";
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS:"))
+                    rss = line.mid(6).trimmed().split(' ').value(0);
+            }
+        }
+        std::printf("sovarel-shown rss_kb=%s\n", rss.constData());
+        std::fflush(stdout);
+        QMetaObject::invokeMethod(&window, &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+void Program::installRussian(QApplication& app)
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+int Program::splashMilliseconds()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("SOVAREL_TEST_SPLASH_MS", &ok);
+    return ok && ms >= 0 ? ms : TForm6::kMinimumMilliseconds;
+}
+
+int Program::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sovarel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QApplication::setWindowIcon(Artwork::applicationIcon());
+    installRussian(app);
+
+    auto splash = std::make_unique<TForm6>(splashMilliseconds());
+    splash->showAndPaint();
+    splash->waitForTimer();
+
+    QtDialogs dialogs;
+    TForm1::Options options;
+    options.arguments = QApplication::arguments().mid(1);
+    TForm1 main(dialogs, options);
+    if (qEnvironmentVariableIsSet("SOVAREL_TEST_STARTUP_PROBE"))
+        attachStartupProbe(main);
+
+    splash.reset();
+    main.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,153 @@
+#include "AppTestSupport.h"
+#include "common/FakeDialogs.h"
+#include "common/TestEnv.h"
+
+#include "app/Main.h"
+#include "app/MainCommands.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace apptest;
+
+class TestCloseSequence : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void closePrompt_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<int>("answer");    // to the close question
+        QTest::addColumn<int>("save");      // 0: no save command, 1: writes, 2: write fails, 3: dialog cancelled
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("saveRuns");
+
+        const int none = int(QMessageBox::NoButton);
+        QTest::newRow("nothing to save") << true << none << 1 << true << false;
+        QTest::newRow("Cancel") << false << int(QMessageBox::Cancel) << 1 << false << false;
+        QTest::newRow("No") << false << int(QMessageBox::No) << 1 << true << false;
+        QTest::newRow("Yes, saved") << false << int(QMessageBox::Yes) << 1 << true << true;
+        QTest::newRow("Yes, write failed") << false << int(QMessageBox::Yes) << 2 << false << true;
+        QTest::newRow("Yes, save dialog cancelled") << false << int(QMessageBox::Yes) << 3 << false << true;
+        QTest::newRow("Yes, no save command yet") << false << int(QMessageBox::Yes) << 0 << false << false;
+    }
+    void closePrompt()
+    {
+        QFETCH(bool, saved);
+        QFETCH(int, answer);
+        QFETCH(int, save);
+        QFETCH(bool, closes);
+        QFETCH(bool, saveRuns);
+
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        w.FormShow();
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
+
+        int saveCalls = 0;
+        if (save != 0) {
+            w.setSaveCommand([&]() -> bool {
+                ++saveCalls;
+                if (save == 1) {
+                    w.Saved = true;
+                    return true;
+                }
+                if (save == 3) {
+                    Dialogs::FileRequest request;
+                    request.caption = QStringLiteral("Сохранить");
+                    return dialogs.saveFile(&w, request).has_value();
+                }
+                return false;
+            });
+        }
+        if (save == 3)
+            dialogs.fileAnswers.push_back(std::nullopt);
+
+        w.Saved = saved;
+        w.FName = QStringLiteral("/home/учитель/урок.svk");
+        if (!saved)
+            dialogs.messageAnswers.push_back(QMessageBox::StandardButton(answer));
+
+        QCOMPARE(w.close(), closes);
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(saveCalls, saveRuns ? 1 : 0);
+        QCOMPARE(dialogs.unexpectedCalls, 0);
+
+        if (saved) {
+            QVERIFY(dialogs.messages.isEmpty());
+        } else {
+            QCOMPARE(dialogs.messages.size(), 1);
+            const auto& m = dialogs.messages.first();
+            QCOMPARE(m.caption, QStringLiteral("Подтверждение сохранения"));
+            QCOMPARE(m.text, QStringLiteral("Сохранить изменения в файле?"));
+            QCOMPARE(m.icon, Dialogs::Icon::Question);
+            QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        }
+        // A normal end is recorded only when the window really closes; the card
+        // of a window that stays open is untouched.
+        QCOMPARE(stored(env, "ShutdownAppNormal"), closes ? QStringLiteral("1") : QStringLiteral("0"));
+        if (!closes) {
+            QCOMPARE(w.FName, QStringLiteral("/home/учитель/урок.svk"));
+            QVERIFY(!w.Saved);
+            QCOMPARE(w.SovarelAppDetect(), 1);
+        } else {
+            QCOMPARE(w.SovarelAppDetect(), 0);
+        }
+    }
+
+    void exitCommandRunsTheCloseSequence()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        w.FormShow();
+        w.Saved = false;
+        dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::No};
+        w.commands()->N11->trigger();
+        QVERIFY(w.isVisible());
+        w.commands()->N11->trigger();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(dialogs.messages.size(), 2);
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
+    }
+
+    void titlePageEditMakesCloseAsk()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        w.FormShow();
+        QVERIFY(w.Saved);
+        auto* topic = w.TabSheet1->findChild<QLineEdit*>("Edit1");
+        QVERIFY(topic);
+        topic->setFocus();
+        QTest::keyClicks(topic, QStringLiteral("Drobi"));
+        QVERIFY(!w.Saved);
+        dialogs.messageAnswers = {QMessageBox::Cancel};
+        QVERIFY(!w.close());
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(topic->text(), QStringLiteral("Drobi"));
+    }
+
+    void crashFlagAcrossARun()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        store(env, "ShutdownAppNormal", "1");
+        TForm1 w(dialogs);
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1")); // creation writes nothing
+        w.FormShow();
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
+        QVERIFY(w.close());
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestCloseSequence)
+#include "tst_closesequence.moc"

@@ -1,0 +1,200 @@
+#include "UpdateCheck.h"
+
+#include "DownloadUpdate.h"
+#include "GetInetFile.h"
+#include "UpdateNames.h"
+
+#include "app/Param.h"
+#include "platform/AppPaths.h"
+#include "platform/Dialogs.h"
+#include "platform/ProcessRunner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+#include <limits>
+
+namespace {
+
+// Restores the cursor and the About box on every way out of a check.
+class BusyScope
+{
+public:
+    explicit BusyScope(QWidget* about) : m_about(about)
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_about) {
+            m_wasEnabled = m_about->isEnabled();
+            m_about->setEnabled(false);
+        }
+    }
+    ~BusyScope()
+    {
+        if (m_about)
+            m_about->setEnabled(m_wasEnabled);
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    QPointer<QWidget> m_about;
+    bool m_wasEnabled = true;
+};
+
+QList<QByteArray> firstLines(const QByteArray& content, int count)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    for (qsizetype i = 0; i < n && lines.size() < count; ++i) {
+        const char c = content.at(i);
+        if (c == '\r' || c == '\n') {
+            lines.append(content.mid(start, i - start));
+            if (c == '\r' && i + 1 < n && content.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (lines.size() < count && start < n)
+        lines.append(content.mid(start));
+    return lines;
+}
+
+} // namespace
+
+UpdateCheck::UpdateCheck(Dialogs& dialogs, const ProgramConfig& config, TForm10* downloadWindow,
+                         QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_config(config), m_download(downloadWindow)
+{}
+
+std::optional<qint64> UpdateCheck::parseUpdateList(const QByteArray& content)
+{
+    const QList<QByteArray> lines = firstLines(content, 2);
+    if (lines.size() < 2)
+        return std::nullopt;
+    const QByteArray line = lines.at(1).trimmed();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < line.size() && (line.at(i) == '+' || line.at(i) == '-')) {
+        negative = line.at(i) == '-';
+        ++i;
+    }
+    if (i >= line.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        if (value > (std::numeric_limits<qint64>::max() - (c - '0')) / 10)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+QWidget* UpdateCheck::messageParent() const
+{
+    if (m_about && m_about->isVisible())
+        return m_about;
+    return m_about ? m_about->parentWidget() : nullptr;
+}
+
+void UpdateCheck::showError()
+{
+    m_dialogs.message(messageParent(), Dialogs::Icon::Critical, QStringLiteral("Ошибка проверки обновлений"),
+                      QStringLiteral("В процессе проверки обновлений возникла ошибка. Проверьте, есть ли "
+                                     "соединение с интернетом."));
+}
+
+UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
+{
+    if (m_running)
+        return Outcome::Busy;
+    m_running = true;
+    QPointer<UpdateCheck> self(this);
+
+    const QString localCopy = AppPaths::userTmpDir() + UpdateNames::listFile();
+    InetFileOptions options;
+    options.extraCaCertificates = m_config.updateCaCertificates();
+    options.timeoutMs = m_timeoutMs;
+    options.maxBytes = kMaxListSize;
+
+    SecureTransfer::Error error = SecureTransfer::Error::None;
+    bool downloaded = false;
+    {
+        BusyScope busy(m_about);
+        downloaded =
+            GetInetFile(m_config.updateUrl(UpdateNames::listPath()).toString(), localCopy, options, &error);
+    }
+    if (!self)
+        return Outcome::Aborted;
+    m_running = false;
+    if (error == SecureTransfer::Error::Canceled)
+        return Outcome::Aborted;
+    if (!downloaded) {
+        showError();
+        return Outcome::Failed;
+    }
+
+    QByteArray content;
+    {
+        QFile file(localCopy);
+        if (file.open(QIODevice::ReadOnly))
+            content = file.read(kMaxListSize);
+    }
+    QFile::remove(localCopy);
+
+    const std::optional<qint64> number = parseUpdateList(content);
+    if (!number) {
+        showError();
+        return Outcome::Failed;
+    }
+    if (*number <= kUpdateNumber) {
+        if (!silent)
+            m_dialogs.message(messageParent(), Dialogs::Icon::Information,
+                              QStringLiteral("Проверка обновлений"),
+                              QStringLiteral("В настоящий момент обновлений нет."));
+        return Outcome::NoUpdate;
+    }
+    const auto answer = m_dialogs.message(
+        messageParent(), Dialogs::Icon::Question, QStringLiteral("Подтверждение обновления"),
+        QStringLiteral("Вышло обновление программы \"Веленор\". Выполнить установку обновления?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes || !self)
+        return Outcome::Declined;
+    if (m_download) {
+        m_download->show();
+        m_download->raise();
+    }
+    if (m_about)
+        m_about->close();
+    return Outcome::Accepted;
+}
+
+bool UpdateCheck::StartupCheck(QAction* N24)
+{
+    const bool enabled = IniReadBool(AppPaths::dataFile(UpdateNames::settingsFile()),
+                                     UpdateNames::optionsSection(), UpdateNames::autoVerUpdateKey(), false);
+    if (N24)
+        N24->setChecked(enabled);
+    if (enabled)
+        BitBtn3Click(true);
+    return enabled;
+}
+
+bool UpdateCheck::N24Click(QAction& N24, Dialogs& dialogs, QWidget* parent)
+{
+    const bool enable = N24.isChecked();
+    const QString settings = AppPaths::dataFile(UpdateNames::settingsFile());
+    QString error;
+    if (!IniWriteBool(settings, UpdateNames::optionsSection(), UpdateNames::autoVerUpdateKey(), enable,
+                      &error)) {
+        N24.setChecked(!enable);
+        dialogs.message(parent, Dialogs::Icon::Critical, UpdateNames::settingsErrorCaption(), error);
+        return false;
+    }
+    ProcessRunner::grantAllUsersReadWrite(settings);
+    return true;
+}

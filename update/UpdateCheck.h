@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/ProgramConfig.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class Dialogs;
+class QAction;
+class QWidget;
+class TForm10;
+
+// The update check of the About box's "Проверить обновления" button and of
+// start-up: fetches the update list from the update server, compares its
+// number with this build's and offers the update, handing over to the
+// download window on acceptance.
+//
+// The check waits for the server with a wait cursor and the About box
+// disabled, as the user expects of a short modal step, but keeps the event
+// loop running, and gives up after a timeout.
+class UpdateCheck : public QObject
+{
+    Q_OBJECT
+public:
+    // The update number of the running build.
+    static constexpr qint64 kUpdateNumber = 11;
+    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr qint64 kMaxListSize = 64 * 1024;
+
+    enum class Outcome {
+        Failed,   // the error message was shown
+        NoUpdate, // with or without its message
+        Declined,
+        Accepted, // the download window was shown
+        Busy,     // a check was already running; nothing done
+        Aborted,  // the application began to quit
+    };
+
+    UpdateCheck(Dialogs& dialogs, const ProgramConfig& config, TForm10* downloadWindow,
+                QObject* parent = nullptr);
+
+    // The About box: disabled while a check runs, closed when the download
+    // window takes over, and the owner of the messages while visible.
+    void setAboutBox(QWidget* about) { m_about = about; }
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+
+    // Runs one check; in silent mode the finding that there is no update is
+    // not reported (errors are). Returns when the check is over.
+    Outcome BitBtn3Click(bool silent);
+    bool isRunning() const { return m_running; }
+
+    // The start-up step: reads "AutoVerUpdate", sets the check mark of
+    // `N24` to match and, when it is on, runs a silent check. Returns the
+    // setting, for the About box's flag.
+    bool StartupCheck(QAction* N24);
+
+    // The handler of "Проверять обновления при загрузке" (`N24`, checkable,
+    // connected to its triggered signal, so its mark already shows the new
+    // choice): writes "AutoVerUpdate" and lets every user write the settings
+    // file again. A refused write puts the mark back and is reported.
+    static bool N24Click(QAction& N24, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    // The number on line 2 of an update list; nothing when line 2 is missing
+    // or is not a whole decimal number (blanks around it are allowed).
+    static std::optional<qint64> parseUpdateList(const QByteArray& content);
+
+private:
+    QWidget* messageParent() const;
+    void showError();
+
+    Dialogs& m_dialogs;
+    ProgramConfig m_config;
+    QPointer<TForm10> m_download;
+    QPointer<QWidget> m_about;
+    int m_timeoutMs = kDefaultTimeoutMs;
+    bool m_running = false;
+};
