@@ -116,22 +116,20 @@ private:
     TableProperties m_after;
 };
 
-// A text style changed in place. The runs using it change with their own
-// document steps (grouped with this one); this puts the style back.
+// A style changed in place. The runs using it change with their own
+// document steps (grouped with this one); this puts the style itself back.
 class TableEditor::StyleCommand : public UndoHistory::Command
 {
 public:
-    StyleCommand(StyleSheet* sheet, int index, TextStyle before, TextStyle after)
-        : m_sheet(sheet), m_index(index), m_before(std::move(before)), m_after(std::move(after))
+    StyleCommand(std::function<void()> undo, std::function<void()> redo)
+        : m_undo(std::move(undo)), m_redo(std::move(redo))
     {}
-    void undo() override { m_sheet->restoreTextStyle(m_index, m_before); }
-    void redo() override { m_sheet->restoreTextStyle(m_index, m_after); }
+    void undo() override { m_undo(); }
+    void redo() override { m_redo(); }
 
 private:
-    StyleSheet* m_sheet;
-    int m_index;
-    TextStyle m_before;
-    TextStyle m_after;
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
 };
 
 // ---------------------------------------------------------------------------
@@ -181,14 +179,21 @@ TableEditor::TableEditor(QWidget* parent)
     });
     connect(m_styles, &StyleSheet::textStyleChanged, this, [this](int index, const TextStyle& old) {
         UndoGroup group(this);
-        m_history->push(std::make_unique<StyleCommand>(m_styles, index, old, m_styles->textStyle(index)));
+        const TextStyle now = m_styles->textStyle(index);
+        m_history->push(
+            std::make_unique<StyleCommand>([this, index, old] { m_styles->restoreTextStyle(index, old); },
+                                           [this, index, now] { m_styles->restoreTextStyle(index, now); }));
         BeginItemModify();
         for (TableCell* cell : m_grid.cellsInOrder())
             m_styles->refreshTextStyle(cell->document(), index);
         EndItemModify();
     });
-    connect(m_styles, &StyleSheet::paraStyleChanged, this, [this](int index) {
+    connect(m_styles, &StyleSheet::paraStyleChanged, this, [this](int index, const ParaStyle& old) {
         UndoGroup group(this);
+        const ParaStyle now = m_styles->paraStyle(index);
+        m_history->push(
+            std::make_unique<StyleCommand>([this, index, old] { m_styles->restoreParaStyle(index, old); },
+                                           [this, index, now] { m_styles->restoreParaStyle(index, now); }));
         BeginItemModify();
         for (TableCell* cell : m_grid.cellsInOrder())
             m_styles->refreshParaStyle(cell->document(), index);

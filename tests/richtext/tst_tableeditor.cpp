@@ -777,6 +777,16 @@ void TestTableEditor::styleChangeReachesEveryCell()
     e.undo();
     QCOMPARE(e.styles()->textStyle(Body).sizePt, 12.0);
     QVERIFY(e.toDocument() == smallTable());
+
+    // Paragraph styles alike.
+    rt::ParaStyle indented = e.styles()->paraStyle(Plain);
+    indented.leftIndentPt = 9;
+    e.styles()->setParaStyle(Plain, indented);
+    QCOMPARE(e.cellDocument(5, 3)->begin().blockFormat().leftMargin(), 12.0);
+    QCOMPARE(e.toDocument().body[0].table().at(5, 3).body[0].paragraph().paraNo, int(Plain));
+    e.undo();
+    QCOMPARE(e.styles()->paraStyle(Plain).leftIndentPt, 0.0);
+    QVERIFY(e.toDocument() == smallTable());
 }
 
 void TestTableEditor::protectedRunsInCells_data()
