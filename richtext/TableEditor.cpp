@@ -1729,6 +1729,12 @@ void TableEditor::mousePressEvent(QMouseEvent* e)
     setFocus();
     if (!cell)
         return;
+    if ((e->modifiers() & Qt::ShiftModifier) && cell == m_editCell.get()) {
+        placeCaretAt(e->position().toPoint(), true); // extends the text selection
+        m_dragAnchor = CellPos{cell->row, cell->col};
+        m_textDrag = true;
+        return;
+    }
     if (e->modifiers() & Qt::ShiftModifier) {
         const CellPos from = m_editCell ? CellPos{m_editCell->row, m_editCell->col} : m_selAnchor;
         if (from.isValid()) {
