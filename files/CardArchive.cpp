@@ -74,7 +74,28 @@ bool isBareRawName(const QByteArray& raw)
     return true;
 }
 
-QString describeError(CardArchive::Error error, const QString& entry)
+} // namespace
+
+CardArchive::CardArchive(const QString& password) : m_password(password.toUtf8()) {}
+
+void CardArchive::clearError()
+{
+    m_error = Error::None;
+    m_errorEntry.clear();
+    m_errorString.clear();
+}
+
+bool CardArchive::fail(Error error, const QString& entry, const QString& detail)
+{
+    m_error = error;
+    m_errorEntry = entry;
+    m_errorString = describe(error, entry);
+    if (!detail.isEmpty())
+        m_errorString += QLatin1Char(' ') + detail;
+    return false;
+}
+
+QString CardArchive::describe(Error error, const QString& entry)
 {
     using E = CardArchive::Error;
     const QString quoted = QStringLiteral("«%1»").arg(entry);
@@ -113,32 +134,6 @@ QString describeError(CardArchive::Error error, const QString& entry)
         return QStringLiteral("Не удалось записать архив.");
     }
     return QString();
-}
-
-} // namespace
-
-CardArchive::CardArchive(const QString& password) : m_password(password.toUtf8()) {}
-
-void CardArchive::clearError()
-{
-    m_error = Error::None;
-    m_errorEntry.clear();
-    m_errorString.clear();
-}
-
-bool CardArchive::fail(Error error, const QString& entry, const QString& detail)
-{
-    m_error = error;
-    m_errorEntry = entry;
-    m_errorString = describe(error, entry);
-    if (!detail.isEmpty())
-        m_errorString += QLatin1Char(' ') + detail;
-    return false;
-}
-
-QString CardArchive::describe(Error error, const QString& entry)
-{
-    return describeError(error, entry);
 }
 
 bool CardArchive::isBareName(const QString& name)

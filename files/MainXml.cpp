@@ -196,7 +196,12 @@ QByteArray MainXml::write(const TitlePageData& data)
     QString text;
     for (const QString& line : all)
         text += line + QLatin1String("\r\n");
-    return TextCodec::encodeAnsiOrUtf8(text);
+    const QByteArray bytes = TextCodec::encodeAnsiOrUtf8(text);
+    // Windows-1251 bytes that happen to form UTF-8 would read back as UTF-8;
+    // the byte-order mark settles it.
+    if (!bytes.startsWith("\xEF\xBB\xBF") && TextCodec::decode(bytes) != text)
+        return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    return bytes;
 }
 
 QDate MainXml::parseDate(const QString& text)

@@ -4,6 +4,7 @@
 #include "richtext/DocumentWriter.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +112,8 @@ private Q_SLOTS:
     void failedSaveKeepsThePreviousFile();
     void readFileFailures();
     void sevenZipReadsASavedCard();
+    void fuzzSeedsAndRegressions_data();
+    void fuzzSeedsAndRegressions();
 };
 
 void TestCardFile::roundTrip()
@@ -336,6 +339,61 @@ void TestCardFile::sevenZipReadsASavedCard()
     QCOMPARE(zipfix::run7z({u"x"_s, u"-p"_s + Password, u"-o"_s + dir.filePath(u"out"_s), path}).exitCode, 0);
     QCOMPARE(readAll(dir.filePath(u"out/Main.xml"_s)), MainXml::write(card.titlePage));
     QCOMPARE(readAll(dir.filePath(u"out/table.rvf"_s)), documentBytes(card.table));
+}
+
+void TestCardFile::fuzzSeedsAndRegressions_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const char* folder : {"/fuzz/corpus/card", "/tests/files/regressions"}) {
+        QDirIterator it(QStringLiteral(SOVAREL_SOURCE_DIR) + QLatin1String(folder), QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QTest::newRow(qPrintable(QString::fromLatin1(folder).section(u'/', -1) + u'/' + it.fileName()))
+                << path;
+        }
+    }
+}
+
+// Seeds named "broken_*" are refused, "mainxml_*" are bare title page
+// entries, the others open; regressions (inputs the fuzzer once broke) are
+// refused with a message or read and written again. Every file also goes
+// through the title page reader on its own, as in the fuzzer.
+void TestCardFile::fuzzSeedsAndRegressions()
+{
+    QFETCH(QString, path);
+    const QString name = QFileInfo(path).fileName();
+    const QByteArray bytes = readAll(path);
+    // Any input the title page reader takes is written back stably.
+    TitlePageData page;
+    if (MainXml::read(bytes, page)) {
+        TitlePageData again;
+        QVERIFY(MainXml::read(MainXml::write(page), again));
+        QCOMPARE(MainXml::write(again), MainXml::write(page));
+    } else {
+        QVERIFY(!name.startsWith(u"mainxml_"_s));
+    }
+    if (name.startsWith(u"mainxml_"_s))
+        return;
+    CardError error;
+    const std::optional<CardFile> card = CardFile::unpack(bytes, Password, &error, CardFile::GeneralView::Read);
+    if (path.contains(u"/regressions/"_s)) {
+        if (card) {
+            const std::optional<CardFile> again = CardFile::unpack(card->pack(Password), Password, &error,
+                                                                   CardFile::GeneralView::Read);
+            QVERIFY2(again, qPrintable(error.detail()));
+            QCOMPARE(MainXml::write(again->titlePage), MainXml::write(card->titlePage));
+        } else {
+            QVERIFY(!error.detail().isEmpty());
+        }
+        return;
+    }
+    if (name.startsWith(u"broken_"_s)) {
+        QVERIFY(!card);
+        QVERIFY(error.isError());
+    } else {
+        QVERIFY2(card, qPrintable(error.detail()));
+        QVERIFY(card->titlePage.subject == u"Математика"_s);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCardFile)

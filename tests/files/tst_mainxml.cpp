@@ -221,6 +221,17 @@ void TestMainXml::characterOutsideWindows1251()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF<name>\r\n"));
     QVERIFY(bytes.contains(u"Угол α и число π"_s.toUtf8()));
     QCOMPARE(readBack(d), d);
+
+    // Text whose Windows-1251 bytes would also pass for UTF-8 ("Сё" is
+    // D1 B8, a UTF-8 letter) gets the mark too, or it would read back wrong.
+    TD ambiguous;
+    ambiguous.subject = u"Сё"_s;
+    ambiguous.schoolClass = u"1"_s;
+    ambiguous.lessonType = u"СёСё"_s;
+    ambiguous.date = QDate(2015, 1, 1);
+    QVERIFY(TextCodec::isValidUtf8(TextCodec::toWindows1251(MainXml::lines(ambiguous).join(u"\r\n"_s))));
+    QVERIFY(MainXml::write(ambiguous).startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(readBack(ambiguous), ambiguous);
 }
 
 void TestMainXml::closingLinesAsValues_data()
