@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <optional>
@@ -89,20 +90,10 @@ QString decodeValue(const QString& line)
 // Splits at CR LF, LF or a lone CR; a final line end starts no new line.
 QStringList splitLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << text.mid(start);
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
     return lines;
 }
 

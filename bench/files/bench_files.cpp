@@ -3,6 +3,7 @@
 // against bars of 150 ms each; and the 7z tool packing the same entries with
 // the same container options, for comparison.
 
+#include "bench/common/BenchTiming.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "files/CardFile.h"
 #include "files/MainXml.h"
@@ -11,53 +12,22 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
 
 namespace {
+
+using benchgen::Figures;
+using benchgen::measure;
 
 constexpr int kRuns = 21;
 constexpr int kToolRuns = 7;
 constexpr double kBarMs = 150;
 const QString kPassword = QStringLiteral("plowbirdsq");
-
-struct Figures
-{
-    double median, min, max; // wall-clock milliseconds
-    double cpuMedian;        // this thread's CPU milliseconds
-};
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-template <typename Fn> Figures measure(int runs, const Fn& fn)
-{
-    fn(); // warm-up
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < runs; ++i) {
-        const double cpuStart = threadCpuMs();
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - cpuStart);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2]};
-}
 
 bool report(const char* what, const Figures& f, double bar = kBarMs)
 {
