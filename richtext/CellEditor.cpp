@@ -10,9 +10,7 @@
 
 namespace rt {
 
-CellEditor::CellEditor(TableEditor* table, QWidget* parent)
-    : RichTextEdit(parent)
-    , m_table(table)
+CellEditor::CellEditor(TableEditor* table, QWidget* parent) : RichTextEdit(parent), m_table(table)
 {
     setObjectName(QStringLiteral("InplaceCellEditor"));
     setFrameShape(QFrame::NoFrame);
@@ -48,9 +46,9 @@ void CellEditor::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_pressed && (e->buttons() & Qt::LeftButton)) {
         const QPoint inViewport = mapTo(parentWidget(), e->position().toPoint());
-        if (!rect().contains(e->position().toPoint()) && !m_table->cellViewportRect(m_table->currentCell().row,
-                                                                                    m_table->currentCell().col)
-                                                             .contains(inViewport)) {
+        if (!rect().contains(e->position().toPoint()) &&
+            !m_table->cellViewportRect(m_table->currentCell().row, m_table->currentCell().col)
+                 .contains(inViewport)) {
             // Out of the cell: the drag selects cells from here on.
             m_table->onEditorDragOutside(inViewport);
             if (!isVisible())
@@ -66,11 +64,6 @@ void CellEditor::mouseReleaseEvent(QMouseEvent* e)
     m_pressed = false;
     m_table->onEditorDragReleased();
     RichTextEdit::mouseReleaseEvent(e);
-}
-
-void CellEditor::focusInEvent(QFocusEvent* e)
-{
-    RichTextEdit::focusInEvent(e);
 }
 
 void CellEditor::wheelEvent(QWheelEvent* e)

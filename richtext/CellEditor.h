@@ -22,7 +22,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
-    void focusInEvent(QFocusEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:

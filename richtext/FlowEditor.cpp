@@ -6,9 +6,7 @@
 
 namespace rt {
 
-FlowEditor::FlowEditor(QWidget* parent)
-    : RichTextEdit(parent)
-    , m_sheet(new StyleSheet(this))
+FlowEditor::FlowEditor(QWidget* parent) : RichTextEdit(parent), m_sheet(new StyleSheet(this))
 {
     setStyles(m_sheet);
     // A style changed in place shows at once in every run that uses it.

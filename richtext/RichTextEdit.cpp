@@ -61,10 +61,7 @@ bool isTyping(QKeyEvent* e)
 
 } // namespace
 
-RichTextEdit::RichTextEdit(QWidget* parent)
-    : QTextEdit(parent)
-{
-}
+RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {}
 
 void RichTextEdit::setUndoAvailability(bool undo, bool redo)
 {
@@ -92,22 +89,38 @@ bool RichTextEdit::selectionHasProtected() const
     return c.hasSelection() && rangeHasProtected(document(), c.selectionStart(), c.selectionEnd());
 }
 
-void RichTextEdit::applyTextChange(const std::function<void(TextStyle&)>& change)
+void RichTextEdit::formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply)
 {
     if (!m_styles)
         return;
     QTextCursor c = textCursor();
-    m_styles->applyTextChange(c, change);
+    apply(*m_styles, c);
     setTextCursor(c);
+}
+
+void RichTextEdit::applyTextChange(const std::function<void(TextStyle&)>& change)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextChange(c, change); });
 }
 
 void RichTextEdit::applyParaChange(const std::function<void(ParaStyle&)>& change)
 {
-    if (!m_styles)
-        return;
-    QTextCursor c = textCursor();
-    m_styles->applyParaChange(c, change);
-    setTextCursor(c);
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaChange(c, change); });
+}
+
+void RichTextEdit::applyTextStyle(int index)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextStyle(c, index); });
+}
+
+void RichTextEdit::applyParaStyle(int index)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaStyle(c, index); });
+}
+
+int RichTextEdit::currentTextStyle() const
+{
+    return m_styles ? m_styles->resolveText(textCursor().charFormat()) : -1;
 }
 
 bool RichTextEdit::insertPicture(const QByteArray& data, const QString& format)
@@ -159,7 +172,8 @@ QMenu* RichTextEdit::createEditMenu(QWidget* parent)
     add(tr("Повторить"), QKeySequence::Redo, &RichTextEdit::redo,
         editable && (m_undoRouted ? m_redoAvailable : document()->isRedoAvailable()));
     menu->addSeparator();
-    add(tr("Вырезать"), QKeySequence::Cut, &RichTextEdit::cut, editable && selection && !selectionHasProtected());
+    add(tr("Вырезать"), QKeySequence::Cut, &RichTextEdit::cut,
+        editable && selection && !selectionHasProtected());
     add(tr("Копировать"), QKeySequence::Copy, &QTextEdit::copy, selection);
     add(tr("Вставить"), QKeySequence::Paste, &QTextEdit::paste, editable && canPaste());
     menu->addSeparator();
@@ -341,7 +355,8 @@ void RichTextEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly() || !source)
         return;
-    if (selectionHasProtected() || (!textCursor().hasSelection() && insideProtected(textCursor().position()))) {
+    if (selectionHasProtected() ||
+        (!textCursor().hasSelection() && insideProtected(textCursor().position()))) {
         refuse();
         return;
     }
@@ -404,7 +419,8 @@ QMimeData* RichTextEdit::createMimeDataFromSelection() const
 void RichTextEdit::dragMoveEvent(QDragMoveEvent* e)
 {
     QTextEdit::dragMoveEvent(e);
-    if (e->isAccepted() && e->source() == this && e->dropAction() == Qt::MoveAction && selectionHasProtected())
+    if (e->isAccepted() && e->source() == this && e->dropAction() == Qt::MoveAction &&
+        selectionHasProtected())
         e->setDropAction(Qt::CopyAction);
 }
 

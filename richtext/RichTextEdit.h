@@ -45,6 +45,14 @@ public:
     // sheet; one undo step.
     void applyTextChange(const std::function<void(TextStyle&)>& change);
     void applyParaChange(const std::function<void(ParaStyle&)>& change);
+    // Exactly these style indexes on the selection or at the caret.
+    void applyTextStyle(int index);
+    void applyParaStyle(int index);
+    // The text style index at the caret (-1 without a style sheet).
+    int currentTextStyle() const;
+    // Runs `apply` on a copy of the cursor and hands the cursor back (so
+    // that a change of the typing format sticks).
+    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
 
     // Inserts a picture at the caret (over the selection), scaled down to
     // the text width when wider. `data` is the encoded image as stored.

@@ -2,8 +2,7 @@
 
 namespace rt {
 
-SmartPopupButton::SmartPopupButton(QWidget* parent)
-    : QToolButton(parent)
+SmartPopupButton::SmartPopupButton(QWidget* parent) : QToolButton(parent)
 {
     setObjectName(QStringLiteral("SmartPopupButton"));
     setPopupMode(QToolButton::InstantPopup);

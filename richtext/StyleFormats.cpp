@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QCryptographicHash>
 #include <QFont>
+#include <QImage>
+#include <QPixmap>
 #include <QTextListFormat>
 
 #include <cmath>
@@ -14,32 +16,50 @@ namespace {
 // Properties that make up a text style; everything else in a character
 // format (hyperlink, picture, protection, object type) is not style.
 constexpr int kTextStyleProperties[] = {
-    QTextFormat::FontFamily,        QTextFormat::FontFamilies,         QTextFormat::FontStyleName,
-    QTextFormat::FontPointSize,     QTextFormat::FontPixelSize,        QTextFormat::FontSizeAdjustment,
-    QTextFormat::FontWeight,        QTextFormat::FontItalic,           QTextFormat::FontUnderline,
-    QTextFormat::TextUnderlineStyle, QTextFormat::FontStrikeOut,       QTextFormat::FontOverline,
-    QTextFormat::ForegroundBrush,   QTextFormat::BackgroundBrush,      QTextFormat::TextVerticalAlignment,
-    QTextFormat::FontCapitalization, QTextFormat::FontLetterSpacing,   QTextFormat::FontWordSpacing,
-    TextStyleIndexProperty,         TextStyleNameProperty,             TextCharsetProperty,
-    CellTextBackgroundProperty,     CellTextScriptProperty};
+    QTextFormat::FontFamily,         QTextFormat::FontFamilies,      QTextFormat::FontStyleName,
+    QTextFormat::FontPointSize,      QTextFormat::FontPixelSize,     QTextFormat::FontSizeAdjustment,
+    QTextFormat::FontWeight,         QTextFormat::FontItalic,        QTextFormat::FontUnderline,
+    QTextFormat::TextUnderlineStyle, QTextFormat::FontStrikeOut,     QTextFormat::FontOverline,
+    QTextFormat::ForegroundBrush,    QTextFormat::BackgroundBrush,   QTextFormat::TextVerticalAlignment,
+    QTextFormat::FontCapitalization, QTextFormat::FontLetterSpacing, QTextFormat::FontWordSpacing,
+    TextStyleIndexProperty,          TextStyleNameProperty,          TextCharsetProperty,
+    CellTextBackgroundProperty,      CellTextScriptProperty};
 
-constexpr int kParaStyleProperties[] = {
-    QTextFormat::BlockAlignment,  QTextFormat::BlockLeftMargin,   QTextFormat::BlockRightMargin,
-    QTextFormat::TextIndent,      QTextFormat::BlockTopMargin,    QTextFormat::BlockBottomMargin,
-    QTextFormat::LineHeight,      QTextFormat::LineHeightType,    ParaStyleIndexProperty,
-    ParaStyleNameProperty};
+constexpr int kParaStyleProperties[] = {QTextFormat::BlockAlignment,   QTextFormat::BlockLeftMargin,
+                                        QTextFormat::BlockRightMargin, QTextFormat::TextIndent,
+                                        QTextFormat::BlockTopMargin,   QTextFormat::BlockBottomMargin,
+                                        QTextFormat::LineHeight,       QTextFormat::LineHeightType,
+                                        ParaStyleIndexProperty,        ParaStyleNameProperty};
 
 QTextListFormat::Style qtListStyle(ListKind kind)
 {
     switch (kind) {
-    case ListKind::Bullet: return QTextListFormat::ListDisc;
-    case ListKind::Decimal: return QTextListFormat::ListDecimal;
-    case ListKind::LowerAlpha: return QTextListFormat::ListLowerAlpha;
-    case ListKind::UpperAlpha: return QTextListFormat::ListUpperAlpha;
-    case ListKind::LowerRoman: return QTextListFormat::ListLowerRoman;
-    case ListKind::UpperRoman: return QTextListFormat::ListUpperRoman;
+    case ListKind::Bullet:
+        return QTextListFormat::ListDisc;
+    case ListKind::Decimal:
+        return QTextListFormat::ListDecimal;
+    case ListKind::LowerAlpha:
+        return QTextListFormat::ListLowerAlpha;
+    case ListKind::UpperAlpha:
+        return QTextListFormat::ListUpperAlpha;
+    case ListKind::LowerRoman:
+        return QTextListFormat::ListLowerRoman;
+    case ListKind::UpperRoman:
+        return QTextListFormat::ListUpperRoman;
     }
     return QTextListFormat::ListDecimal;
+}
+
+ScriptPosition scriptOf(int verticalAlignment)
+{
+    switch (verticalAlignment) {
+    case QTextCharFormat::AlignSubScript:
+        return ScriptPosition::Subscript;
+    case QTextCharFormat::AlignSuperScript:
+        return ScriptPosition::Superscript;
+    default:
+        return ScriptPosition::Normal;
+    }
 }
 
 int indexProperty(const QTextFormat& format, int property)
@@ -79,9 +99,15 @@ QTextCharFormat charFormatFor(const TextStyle& style, int index)
     if (style.background.isValid())
         f.setBackground(QBrush(style.background));
     switch (style.script) {
-    case ScriptPosition::Normal: f.setVerticalAlignment(QTextCharFormat::AlignNormal); break;
-    case ScriptPosition::Subscript: f.setVerticalAlignment(QTextCharFormat::AlignSubScript); break;
-    case ScriptPosition::Superscript: f.setVerticalAlignment(QTextCharFormat::AlignSuperScript); break;
+    case ScriptPosition::Normal:
+        f.setVerticalAlignment(QTextCharFormat::AlignNormal);
+        break;
+    case ScriptPosition::Subscript:
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        break;
+    case ScriptPosition::Superscript:
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        break;
     }
     f.setProperty(TextStyleIndexProperty, index);
     if (!style.name.isEmpty())
@@ -95,10 +121,18 @@ QTextBlockFormat blockFormatFor(const ParaStyle& style, int index)
 {
     QTextBlockFormat f;
     switch (style.align) {
-    case HAlign::Left: f.setAlignment(Qt::AlignLeft); break;
-    case HAlign::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case HAlign::Right: f.setAlignment(Qt::AlignRight); break;
-    case HAlign::Justify: f.setAlignment(Qt::AlignJustify); break;
+    case HAlign::Left:
+        f.setAlignment(Qt::AlignLeft);
+        break;
+    case HAlign::Center:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case HAlign::Right:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case HAlign::Justify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
     }
     f.setLeftMargin(ptToPx(style.leftIndentPt));
     f.setRightMargin(ptToPx(style.rightIndentPt));
@@ -139,11 +173,13 @@ TextStyle textStyleFromFormat(const QTextCharFormat& format, const TextStyle& ba
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty())
         s.family = families.first();
-    else if (format.hasProperty(QTextFormat::FontFamily) && !format.stringProperty(QTextFormat::FontFamily).isEmpty())
+    else if (format.hasProperty(QTextFormat::FontFamily) &&
+             !format.stringProperty(QTextFormat::FontFamily).isEmpty())
         s.family = format.stringProperty(QTextFormat::FontFamily);
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
         s.sizePt = format.fontPointSize();
-    else if (format.hasProperty(QTextFormat::FontPixelSize) && format.intProperty(QTextFormat::FontPixelSize) > 0)
+    else if (format.hasProperty(QTextFormat::FontPixelSize) &&
+             format.intProperty(QTextFormat::FontPixelSize) > 0)
         s.sizePt = pxToPt(format.intProperty(QTextFormat::FontPixelSize));
     if (format.hasProperty(QTextFormat::FontWeight))
         s.bold = format.fontWeight() > QFont::Medium;
@@ -159,21 +195,12 @@ TextStyle textStyleFromFormat(const QTextCharFormat& format, const TextStyle& ba
         // A cell's format: background and vertical alignment are the cell's;
         // the text's own are kept aside.
         s.background = format.colorProperty(CellTextBackgroundProperty);
-        switch (format.intProperty(CellTextScriptProperty)) {
-        case QTextCharFormat::AlignSubScript: s.script = ScriptPosition::Subscript; break;
-        case QTextCharFormat::AlignSuperScript: s.script = ScriptPosition::Superscript; break;
-        default: s.script = ScriptPosition::Normal; break;
-        }
+        s.script = scriptOf(format.intProperty(CellTextScriptProperty));
     } else {
         s.background = format.background().style() != Qt::NoBrush ? format.background().color() : QColor();
     }
-    if (format.hasProperty(QTextFormat::TextVerticalAlignment) && !format.isTableCellFormat()) {
-        switch (format.verticalAlignment()) {
-        case QTextCharFormat::AlignSubScript: s.script = ScriptPosition::Subscript; break;
-        case QTextCharFormat::AlignSuperScript: s.script = ScriptPosition::Superscript; break;
-        default: s.script = ScriptPosition::Normal; break;
-        }
-    }
+    if (format.hasProperty(QTextFormat::TextVerticalAlignment) && !format.isTableCellFormat())
+        s.script = scriptOf(format.verticalAlignment());
     if (format.hasProperty(TextCharsetProperty))
         s.charset = format.intProperty(TextCharsetProperty);
     else if (format.hasProperty(TextStyleIndexProperty))
@@ -214,12 +241,24 @@ ListStyle listStyleFromFormat(const QTextListFormat& format)
     switch (format.style()) {
     case QTextListFormat::ListDisc:
     case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare: s.kind = ListKind::Bullet; break;
-    case QTextListFormat::ListLowerAlpha: s.kind = ListKind::LowerAlpha; break;
-    case QTextListFormat::ListUpperAlpha: s.kind = ListKind::UpperAlpha; break;
-    case QTextListFormat::ListLowerRoman: s.kind = ListKind::LowerRoman; break;
-    case QTextListFormat::ListUpperRoman: s.kind = ListKind::UpperRoman; break;
-    default: s.kind = ListKind::Decimal; break;
+    case QTextListFormat::ListSquare:
+        s.kind = ListKind::Bullet;
+        break;
+    case QTextListFormat::ListLowerAlpha:
+        s.kind = ListKind::LowerAlpha;
+        break;
+    case QTextListFormat::ListUpperAlpha:
+        s.kind = ListKind::UpperAlpha;
+        break;
+    case QTextListFormat::ListLowerRoman:
+        s.kind = ListKind::LowerRoman;
+        break;
+    case QTextListFormat::ListUpperRoman:
+        s.kind = ListKind::UpperRoman;
+        break;
+    default:
+        s.kind = ListKind::Decimal;
+        break;
     }
     if (format.hasProperty(ListStartProperty))
         s.startFrom = format.intProperty(ListStartProperty);
@@ -232,9 +271,18 @@ ListStyle listStyleFromFormat(const QTextListFormat& format)
     return s;
 }
 
-int textIndexOf(const QTextFormat& format) { return indexProperty(format, TextStyleIndexProperty); }
-int paraIndexOf(const QTextFormat& format) { return indexProperty(format, ParaStyleIndexProperty); }
-int listIndexOf(const QTextFormat& format) { return indexProperty(format, ListStyleIndexProperty); }
+int textIndexOf(const QTextFormat& format)
+{
+    return indexProperty(format, TextStyleIndexProperty);
+}
+int paraIndexOf(const QTextFormat& format)
+{
+    return indexProperty(format, ParaStyleIndexProperty);
+}
+int listIndexOf(const QTextFormat& format)
+{
+    return indexProperty(format, ListStyleIndexProperty);
+}
 
 int resolveTextIndex(StyleTables& tables, const QTextCharFormat& format, int fallbackBase)
 {
@@ -257,7 +305,8 @@ int resolveParaIndex(StyleTables& tables, const QTextBlockFormat& format)
         tables.para.push_back(ParaStyle());
     const ParaStyle shown = paraStyleFromFormat(format);
     const int carried = paraIndexOf(format);
-    if (carried >= 0 && std::size_t(carried) < tables.para.size() && tables.para[std::size_t(carried)] == shown)
+    if (carried >= 0 && std::size_t(carried) < tables.para.size() &&
+        tables.para[std::size_t(carried)] == shown)
         return carried;
     return tables.findOrAppendPara(shown);
 }
@@ -266,7 +315,8 @@ int resolveListIndex(StyleTables& tables, const QTextListFormat& format)
 {
     const ListStyle shown = listStyleFromFormat(format);
     const int carried = listIndexOf(format);
-    if (carried >= 0 && std::size_t(carried) < tables.lists.size() && tables.lists[std::size_t(carried)] == shown)
+    if (carried >= 0 && std::size_t(carried) < tables.lists.size() &&
+        tables.lists[std::size_t(carried)] == shown)
         return carried;
     return tables.findOrAppendList(shown);
 }
@@ -307,6 +357,17 @@ QTextBlockFormat restyledBlock(const QTextBlockFormat& format, const QTextBlockF
 bool isProtected(const QTextFormat& format)
 {
     return format.boolProperty(DeleteProtectProperty);
+}
+
+QImage imageFromResource(const QVariant& resource)
+{
+    if (resource.userType() == QMetaType::QImage)
+        return resource.value<QImage>();
+    if (resource.userType() == QMetaType::QPixmap)
+        return resource.value<QPixmap>().toImage();
+    if (resource.userType() == QMetaType::QByteArray)
+        return QImage::fromData(resource.toByteArray());
+    return QImage();
 }
 
 QString imageResourceName(const QByteArray& data)

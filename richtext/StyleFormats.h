@@ -14,6 +14,7 @@
 
 #include "richtext/Document.h"
 
+#include <QImage>
 #include <QTextFormat>
 
 namespace rt {
@@ -23,7 +24,7 @@ enum FormatProperty : int {
     TextStyleIndexProperty = QTextFormat::UserProperty + 0x5200,
     TextStyleNameProperty,
     TextCharsetProperty,
-    DeleteProtectProperty, // a run that no editing command may remove
+    DeleteProtectProperty,      // a run that no editing command may remove
     CellTextBackgroundProperty, // text background and script of an empty paragraph that
     CellTextScriptProperty,     // shares its format with a table cell (see restyled())
     ParaStyleIndexProperty,
@@ -54,7 +55,10 @@ inline constexpr int rvepDeleteProtect = DeleteProtectProperty;
 
 // Layout units (1/96 inch) per point.
 inline constexpr double kPxPerPt = 96.0 / 72.0;
-inline double ptToPx(double pt) { return pt * kPxPerPt; }
+inline double ptToPx(double pt)
+{
+    return pt * kPxPerPt;
+}
 // Rounded to 1/100 pt, so that a value survives the way to pixels and back.
 double pxToPt(double px);
 
@@ -95,6 +99,9 @@ QTextCharFormat restyled(const QTextCharFormat& format, const QTextCharFormat& s
 QTextBlockFormat restyledBlock(const QTextBlockFormat& format, const QTextBlockFormat& styleFormat);
 
 bool isProtected(const QTextFormat& format);
+
+// The image a QTextDocument resource holds (null when none).
+QImage imageFromResource(const QVariant& resource);
 
 // The resource name under which a picture's decoded image is kept in a
 // QTextDocument; equal pictures share one resource.

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPixmap>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -39,24 +38,9 @@ std::vector<Run> runsIn(const QTextDocument* doc, int from, int to)
     return runs;
 }
 
-QImage imageFromResource(const QVariant& v)
-{
-    if (v.userType() == QMetaType::QImage)
-        return v.value<QImage>();
-    if (v.userType() == QMetaType::QPixmap)
-        return v.value<QPixmap>().toImage();
-    if (v.userType() == QMetaType::QByteArray)
-        return QImage::fromData(v.toByteArray());
-    return QImage();
-}
-
 } // namespace
 
-StyleSheet::StyleSheet(QObject* parent)
-    : QObject(parent)
-    , m_tables(StyleTables::defaults())
-{
-}
+StyleSheet::StyleSheet(QObject* parent) : QObject(parent), m_tables(StyleTables::defaults()) {}
 
 void StyleSheet::setTables(const StyleTables& tables)
 {
@@ -224,7 +208,9 @@ void StyleSheet::applyTextChange(QTextCursor& cursor, const std::function<void(T
         mapped.emplace(from, to);
         return to;
     };
-    auto mappedFormat = [&](const QTextCharFormat& format) { return restyled(format, charFormat(target(format))); };
+    auto mappedFormat = [&](const QTextCharFormat& format) {
+        return restyled(format, charFormat(target(format)));
+    };
 
     if (!cursor.hasSelection()) {
         const QTextCharFormat next = mappedFormat(cursor.charFormat());
@@ -288,6 +274,50 @@ void StyleSheet::applyParaChange(QTextCursor& cursor, const std::function<void(P
     c.endEditBlock();
 }
 
+void StyleSheet::applyTextStyle(QTextCursor& cursor, int index)
+{
+    const QTextCharFormat style = charFormat(index);
+    if (!cursor.hasSelection()) {
+        const QTextCharFormat next = restyled(cursor.charFormat(), style);
+        if (cursor.block().length() == 1)
+            cursor.setBlockCharFormat(next);
+        cursor.setCharFormat(next);
+        return;
+    }
+    QTextDocument* doc = cursor.document();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const Run& run : runsIn(doc, start, end)) {
+        c.setPosition(run.pos);
+        c.setPosition(run.pos + run.len, QTextCursor::KeepAnchor);
+        c.setCharFormat(restyled(run.format, style));
+    }
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        if (b.length() > 1 && b.position() < start)
+            continue;
+        c.setPosition(b.position());
+        c.setBlockCharFormat(restyled(b.charFormat(), style));
+    }
+    c.endEditBlock();
+}
+
+void StyleSheet::applyParaStyle(QTextCursor& cursor, int index)
+{
+    const QTextBlockFormat style = blockFormat(index);
+    QTextDocument* doc = cursor.document();
+    const int end = cursor.selectionEnd();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc->findBlock(cursor.selectionStart()); b.isValid() && b.position() <= end;
+         b = b.next()) {
+        c.setPosition(b.position());
+        c.setBlockFormat(restyledBlock(b.blockFormat(), style));
+    }
+    c.endEditBlock();
+}
+
 void StyleSheet::normalize(QTextCursor& cursor, int from, int to, int baseIndex)
 {
     QTextDocument* doc = cursor.document();
@@ -303,7 +333,8 @@ void StyleSheet::normalize(QTextCursor& cursor, int from, int to, int baseIndex)
             QByteArray data = img.property(ImageDataProperty).toByteArray();
             if (data.isEmpty()) {
                 // A picture from outside (pasted HTML): embed what it shows.
-                const QImage image = imageFromResource(doc->resource(QTextDocument::ImageResource, QUrl(img.name())));
+                const QImage image =
+                    imageFromResource(doc->resource(QTextDocument::ImageResource, QUrl(img.name())));
                 if (image.isNull()) {
                     for (int i = 0; i < run.len; ++i)
                         unusablePictures.push_back(run.pos + i);

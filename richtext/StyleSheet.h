@@ -70,6 +70,12 @@ public:
     void applyTextChange(QTextCursor& cursor, const std::function<void(TextStyle&)>& change);
     // Same for the paragraph style of every paragraph touched by the cursor.
     void applyParaChange(QTextCursor& cursor, const std::function<void(ParaStyle&)>& change);
+    // Gives the selection (or the typing at the cursor, and an empty
+    // paragraph there) exactly text style `index`; hyperlinks, pictures and
+    // protection stay. One undo step.
+    void applyTextStyle(QTextCursor& cursor, int index);
+    // Gives every paragraph touched by the cursor paragraph style `index`.
+    void applyParaStyle(QTextCursor& cursor, int index);
 
     // Maps everything between `from` and `to` of the cursor's document to
     // styles of this sheet (pasted or dropped text); removes delete

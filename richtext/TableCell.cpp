@@ -4,8 +4,7 @@
 
 namespace rt {
 
-TableCell::TableCell()
-    : m_doc(std::make_unique<QTextDocument>())
+TableCell::TableCell() : m_doc(std::make_unique<QTextDocument>())
 {
     m_doc->setDocumentMargin(0);
 }

@@ -29,6 +29,9 @@ namespace {
 constexpr int kMargin = 6;         // around the table
 constexpr int kRoomBelow = 40;     // empty area below the table
 constexpr int kPixmapBudget = 600; // rendered cells kept
+// Far beyond any lesson table (11 columns); a document asking for more is
+// damaged, and every position costs a text document.
+constexpr std::size_t kMaxPositions = 200000;
 
 int linePx(const BorderSide& side)
 {
@@ -71,11 +74,8 @@ class TableEditor::GridCommand : public UndoHistory::Command
 {
 public:
     GridCommand(TableEditor* editor, TableGrid::State before, TableGrid::State after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyGridState(m_before); }
     void redo() override { m_editor->applyGridState(m_after); }
 
@@ -89,12 +89,8 @@ class TableEditor::CellPropsCommand : public UndoHistory::Command
 {
 public:
     CellPropsCommand(TableEditor* editor, CellPtr cell, CellProperties before, CellProperties after)
-        : m_editor(editor)
-        , m_cell(std::move(cell))
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_cell(std::move(cell)), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyCellProps(m_cell.get(), m_before); }
     void redo() override { m_editor->applyCellProps(m_cell.get(), m_after); }
 
@@ -109,11 +105,8 @@ class TableEditor::TablePropsCommand : public UndoHistory::Command
 {
 public:
     TablePropsCommand(TableEditor* editor, TableProperties before, TableProperties after)
-        : m_editor(editor)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
+        : m_editor(editor), m_before(std::move(before)), m_after(std::move(after))
+    {}
     void undo() override { m_editor->applyTableProps(m_before); }
     void redo() override { m_editor->applyTableProps(m_after); }
 
@@ -123,35 +116,27 @@ private:
     TableProperties m_after;
 };
 
-// A text style changed in place. The runs using it change with their own
-// document steps (grouped with this one); this puts the style back.
+// A style changed in place. The runs using it change with their own
+// document steps (grouped with this one); this puts the style itself back.
 class TableEditor::StyleCommand : public UndoHistory::Command
 {
 public:
-    StyleCommand(StyleSheet* sheet, int index, TextStyle before, TextStyle after)
-        : m_sheet(sheet)
-        , m_index(index)
-        , m_before(std::move(before))
-        , m_after(std::move(after))
-    {
-    }
-    void undo() override { m_sheet->restoreTextStyle(m_index, m_before); }
-    void redo() override { m_sheet->restoreTextStyle(m_index, m_after); }
+    StyleCommand(std::function<void()> undo, std::function<void()> redo)
+        : m_undo(std::move(undo)), m_redo(std::move(redo))
+    {}
+    void undo() override { m_undo(); }
+    void redo() override { m_redo(); }
 
 private:
-    StyleSheet* m_sheet;
-    int m_index;
-    TextStyle m_before;
-    TextStyle m_after;
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
 };
 
 // ---------------------------------------------------------------------------
 
 TableEditor::TableEditor(QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_styles(new StyleSheet(this))
-    , m_history(new UndoHistory(this))
-    , m_parkedDoc(new QTextDocument(this))
+    : QAbstractScrollArea(parent), m_styles(new StyleSheet(this)), m_history(new UndoHistory(this)),
+      m_parkedDoc(new QTextDocument(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -177,7 +162,7 @@ TableEditor::TableEditor(QWidget* parent)
     connect(m_editor, &RichTextEdit::undoRequested, this, &TableEditor::undo);
     connect(m_editor, &RichTextEdit::redoRequested, this, &TableEditor::redo);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (!m_editCell)
+        if (!m_editCell || m_openingEditor)
             return;
         ensureCaretVisible();
         updateSmartPopup();
@@ -194,14 +179,21 @@ TableEditor::TableEditor(QWidget* parent)
     });
     connect(m_styles, &StyleSheet::textStyleChanged, this, [this](int index, const TextStyle& old) {
         UndoGroup group(this);
-        m_history->push(std::make_unique<StyleCommand>(m_styles, index, old, m_styles->textStyle(index)));
+        const TextStyle now = m_styles->textStyle(index);
+        m_history->push(
+            std::make_unique<StyleCommand>([this, index, old] { m_styles->restoreTextStyle(index, old); },
+                                           [this, index, now] { m_styles->restoreTextStyle(index, now); }));
         BeginItemModify();
         for (TableCell* cell : m_grid.cellsInOrder())
             m_styles->refreshTextStyle(cell->document(), index);
         EndItemModify();
     });
-    connect(m_styles, &StyleSheet::paraStyleChanged, this, [this](int index) {
+    connect(m_styles, &StyleSheet::paraStyleChanged, this, [this](int index, const ParaStyle& old) {
         UndoGroup group(this);
+        const ParaStyle now = m_styles->paraStyle(index);
+        m_history->push(
+            std::make_unique<StyleCommand>([this, index, old] { m_styles->restoreParaStyle(index, old); },
+                                           [this, index, now] { m_styles->restoreParaStyle(index, now); }));
         BeginItemModify();
         for (TableCell* cell : m_grid.cellsInOrder())
             m_styles->refreshParaStyle(cell->document(), index);
@@ -228,7 +220,8 @@ bool TableEditor::loadDocument(const Document& doc)
     if (doc.body.empty() || !doc.body.front().isTable())
         return false;
     const Table& t = doc.body.front().table();
-    if (t.rows <= 0 || t.cols <= 0 || t.cells.size() != std::size_t(t.rows) * std::size_t(t.cols))
+    if (t.rows <= 0 || t.cols <= 0 || t.cells.size() != std::size_t(t.rows) * std::size_t(t.cols) ||
+        std::size_t(t.rows) * std::size_t(t.cols) > kMaxPositions)
         return false;
 
     closeEditor();
@@ -253,12 +246,12 @@ bool TableEditor::loadDocument(const Document& doc)
     // Every main cell claims its block; positions nobody claims (a damaged
     // file) get cells of their own, so the grid is always whole.
     const int rows = t.rows, cols = t.cols;
-    std::vector<CellPtr> slots(std::size_t(rows) * std::size_t(cols));
+    std::vector<CellPtr> owners(std::size_t(rows) * std::size_t(cols));
     TextDocumentBuilder builder(m_styles->tables());
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const Cell& mc = t.at(r, c);
-            if (mc.covered || slots[std::size_t(r) * cols + c])
+            if (mc.covered || owners[std::size_t(r) * cols + c])
                 continue;
             CellPtr cell = std::make_shared<TableCell>();
             builder.build(cell->document(), mc.body);
@@ -268,24 +261,25 @@ bool TableEditor::loadDocument(const Document& doc)
             int cs = std::clamp(mc.colSpan, 1, cols - c);
             for (int rr = r; rr < r + rs; ++rr) {
                 for (int cc = c; cc < c + cs; ++cc) {
-                    if ((rr != r || cc != c) && (!t.at(rr, cc).covered || slots[std::size_t(rr) * cols + cc]))
+                    if ((rr != r || cc != c) &&
+                        (!t.at(rr, cc).covered || owners[std::size_t(rr) * cols + cc]))
                         rs = cs = 1; // the block overlaps another: keep the cell alone
                 }
             }
             for (int rr = r; rr < r + rs; ++rr) {
                 for (int cc = c; cc < c + cs; ++cc)
-                    slots[std::size_t(rr) * cols + cc] = cell;
+                    owners[std::size_t(rr) * cols + cc] = cell;
             }
         }
     }
-    for (CellPtr& slot : slots) {
+    for (CellPtr& slot : owners) {
         if (!slot) {
             slot = std::make_shared<TableCell>();
             builder.build(slot->document(), {emptyParagraph()});
             slot->document()->setUndoRedoEnabled(true);
         }
     }
-    m_grid.reset(rows, cols, t.headerRows, [&](int r, int c) { return slots[std::size_t(r) * cols + c]; });
+    m_grid.reset(rows, cols, t.headerRows, [&](int r, int c) { return owners[std::size_t(r) * cols + c]; });
     for (TableCell* cell : m_grid.cellsInOrder())
         attachCell(cell);
     applyTableProps(m_props);
@@ -359,13 +353,14 @@ void TableEditor::attachCell(TableCell* cell)
         invalidateCell(cell);
         markChanged();
     });
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, cell](const QSizeF& size) {
-        const int h = int(std::ceil(size.height()));
-        if (h != cell->contentHeight && cell->textWidth > 0) {
-            cell->contentHeight = h;
-            requestRelayout();
-        }
-    });
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this, cell](const QSizeF& size) {
+                const int h = int(std::ceil(size.height()));
+                if (h != cell->contentHeight && cell->textWidth > 0) {
+                    cell->contentHeight = h;
+                    requestRelayout();
+                }
+            });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
     m_history->watch(d);
     if (m_documentHook)
@@ -381,9 +376,18 @@ CellPtr TableEditor::makeCell(const Body& body)
     return cell;
 }
 
-int TableEditor::rowCount() const { return m_grid.rows(); }
-int TableEditor::columnCount() const { return m_grid.cols(); }
-int TableEditor::headerRowCount() const { return m_grid.headerRows(); }
+int TableEditor::rowCount() const
+{
+    return m_grid.rows();
+}
+int TableEditor::columnCount() const
+{
+    return m_grid.cols();
+}
+int TableEditor::headerRowCount() const
+{
+    return m_grid.headerRows();
+}
 
 CellPos TableEditor::GetMainCell(int row, int col) const
 {
@@ -449,6 +453,36 @@ void TableEditor::clearCell(int row, int col)
     QTextCursor c(cell->document());
     c.select(QTextCursor::Document);
     c.removeSelectedText();
+}
+
+void TableEditor::protectLastItem(int row, int col)
+{
+    TableCell* cell = m_grid.at(row, col);
+    if (!cell)
+        return;
+    QTextDocument* d = cell->document();
+    const QTextBlock last = d->lastBlock();
+    QTextCharFormat mark;
+    mark.setProperty(DeleteProtectProperty, true);
+    QTextCursor c(d);
+    c.beginEditBlock();
+    if (last.length() == 1) {
+        c.setPosition(last.position());
+        c.mergeBlockCharFormat(mark);
+    } else {
+        QTextFragment lastRun;
+        for (auto it = last.begin(); !it.atEnd(); ++it)
+            lastRun = it.fragment();
+        c.setPosition(lastRun.position());
+        c.setPosition(lastRun.position() + lastRun.length(), QTextCursor::KeepAnchor);
+        c.mergeCharFormat(mark);
+    }
+    c.endEditBlock();
+    if (cell == m_editCell.get()) {
+        QTextCursor ec = m_editor->textCursor();
+        ec.setPosition(ec.position());
+        m_editor->setTextCursor(ec);
+    }
 }
 
 CellProperties TableEditor::cellProperties(int row, int col) const
@@ -643,12 +677,14 @@ void TableEditor::deleteRows(const QList<int>& rows)
     if (!hasTable())
         return;
     std::vector<int> list(rows.begin(), rows.end());
-    list.erase(std::remove_if(list.begin(), list.end(), [this](int r) { return r < 0 || r >= m_grid.rows(); }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](int r) { return r < 0 || r >= m_grid.rows(); }),
+        list.end());
     if (list.empty())
         return;
     const TableGrid::State before = m_grid.state();
-    m_grid.deleteRows(list);
+    for (const CellPtr& gone : m_grid.deleteRows(list))
+        invalidateCell(gone.get());
     pushGridChange(before);
     clearCellSelection();
     structureChanged();
@@ -702,7 +738,8 @@ void TableEditor::updateTextWidths()
 {
     const int pad = paddingPx();
     for (TableCell* cell : m_grid.cellsInOrder()) {
-        const int w = std::max(1, m_grid.columnX(cell->col + cell->colSpan) - m_grid.columnX(cell->col) - 2 * pad - 1);
+        const int w =
+            std::max(1, m_grid.columnX(cell->col + cell->colSpan) - m_grid.columnX(cell->col) - 2 * pad - 1);
         if (cell->textWidth == w)
             continue;
         cell->textWidth = w;
@@ -782,14 +819,6 @@ void TableEditor::ensureCaretVisible()
         h->setValue(h->value() + caret.right() - viewport()->width());
 }
 
-void TableEditor::ensureCellVisible(const TableCell* cell)
-{
-    const QRect r = m_grid.cellRect(cell).translated(tableOrigin());
-    QScrollBar* v = verticalScrollBar();
-    if (r.top() < 0 || r.top() > viewport()->height() - 20)
-        v->setValue(v->value() + r.top() - kMargin);
-}
-
 QColor TableEditor::cellBackground(const TableCell* cell) const
 {
     if (cell->props.background.isValid())
@@ -810,8 +839,11 @@ void TableEditor::invalidateCell(TableCell* cell)
         viewport()->update(m_grid.cellRect(cell).translated(tableOrigin()).adjusted(-2, -2, 3, 3));
 }
 
-const QPixmap& TableEditor::renderCell(TableCell* cell, const QSize& size)
+const QPixmap& TableEditor::renderCell(TableCell* cell)
 {
+    // Only the text area is cached: rows growing or shrinking around a cell
+    // (typing elsewhere in its row) then cost no new rendering.
+    const QSize size(std::max(1, cell->textWidth), std::max(1, cell->contentHeight));
     const qreal dpr = viewport()->devicePixelRatioF();
     const QSize device(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
     if (cell->pixmapValid && cell->pixmap.size() == device)
@@ -821,12 +853,10 @@ const QPixmap& TableEditor::renderCell(TableCell* cell, const QSize& size)
     pm.fill(cellBackground(cell));
     {
         QPainter p(&pm);
-        const QRect content = contentRect(cell).translated(-m_grid.cellRect(cell).topLeft());
-        p.translate(content.topLeft());
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette = palette();
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        ctx.clip = QRectF(0, 0, content.width(), size.height() - content.top());
+        ctx.clip = QRectF(QPointF(0, 0), QSizeF(size));
         cell->document()->documentLayout()->draw(&p, ctx);
     }
     if (!cell->pixmapValid)
@@ -841,14 +871,19 @@ void TableEditor::dropPixmapsOutside(int firstRow, int lastRow)
     if (m_cachedPixmaps <= kPixmapBudget)
         return;
     const int margin = std::max(10, lastRow - firstRow + 1);
+    int kept = 0;
     for (TableCell* cell : m_grid.cellsInOrder()) {
-        if (cell->pixmapValid &&
-            (cell->row + cell->rowSpan < firstRow - margin || cell->row > lastRow + margin)) {
+        if (!cell->pixmapValid)
+            continue;
+        if (cell->row + cell->rowSpan < firstRow - margin || cell->row > lastRow + margin) {
             cell->pixmapValid = false;
             cell->pixmap = QPixmap();
-            --m_cachedPixmaps;
+        } else {
+            ++kept;
         }
     }
+    // Cells taken out of the table (kept by the history) count no more.
+    m_cachedPixmaps = kept;
 }
 
 void TableEditor::paintEvent(QPaintEvent* e)
@@ -859,7 +894,8 @@ void TableEditor::paintEvent(QPaintEvent* e)
     if (!hasTable())
         return;
     const QPoint origin = tableOrigin();
-    const QRect area = clip.translated(-origin).intersected(QRect(0, 0, m_grid.width() + 1, m_grid.height() + 1));
+    const QRect area =
+        clip.translated(-origin).intersected(QRect(0, 0, m_grid.width() + 1, m_grid.height() + 1));
     if (area.isEmpty())
         return;
     const int r0 = std::max(0, m_grid.rowAt(std::max(0, area.top() - 1)));
@@ -885,10 +921,13 @@ void TableEditor::paintEvent(QPaintEvent* e)
         const QRect r = m_grid.cellRect(cell).translated(origin);
         if (!r.intersects(clip))
             continue;
-        if (cell == m_editCell.get())
-            p.fillRect(r, cellBackground(cell)); // the in-place editor draws the text
-        else
-            p.drawPixmap(r.topLeft(), renderCell(cell, r.size()));
+        p.fillRect(r, cellBackground(cell));
+        if (cell != m_editCell.get()) { // the in-place editor draws its own text
+            p.save();
+            p.setClipRect(r);
+            p.drawPixmap(contentRect(cell).translated(origin).topLeft(), renderCell(cell));
+            p.restore();
+        }
     }
 
     // Lines: the table's first, then cells with borders of their own on top.
@@ -963,7 +1002,8 @@ void TableEditor::scrollContentsBy(int dx, int dy)
 
 void TableEditor::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange) {
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange ||
+        e->type() == QEvent::FontChange) {
         for (TableCell* cell : m_grid.cellsInOrder())
             invalidateCell(cell);
         viewport()->update();
@@ -1012,42 +1052,54 @@ void TableEditor::Change()
 // ---------------------------------------------------------------------------
 // History.
 
-bool TableEditor::canUndo() const { return m_history->canUndo(); }
-bool TableEditor::canRedo() const { return m_history->canRedo(); }
-void TableEditor::beginUndoGroup() { m_history->beginGroup(); }
-void TableEditor::endUndoGroup() { m_history->endGroup(); }
-void TableEditor::clearUndo() { m_history->clear(); }
+bool TableEditor::canUndo() const
+{
+    return m_history->canUndo();
+}
+bool TableEditor::canRedo() const
+{
+    return m_history->canRedo();
+}
+void TableEditor::beginUndoGroup()
+{
+    m_history->beginGroup();
+}
+void TableEditor::endUndoGroup()
+{
+    m_history->endGroup();
+}
+void TableEditor::clearUndo()
+{
+    m_history->clear();
+}
 
 void TableEditor::undo()
 {
-    BeginItemModify();
-    m_history->undo();
-    EndItemModify();
-    // The caret goes where the text changed, if that cell may be edited.
-    if (QTextDocument* d = m_history->lastReplayedDocument()) {
-        if (TableCell* cell = cellOfDocument(d); cell && (cell == m_editCell.get() || askToEdit(cell))) {
-            openEditor(cell);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
-            m_editor->setTextCursor(c);
-            ensureCaretVisible();
-        }
-    }
+    replayHistory(true);
 }
 
 void TableEditor::redo()
 {
+    replayHistory(false);
+}
+
+void TableEditor::replayHistory(bool backwards)
+{
     BeginItemModify();
-    m_history->redo();
+    if (backwards)
+        m_history->undo();
+    else
+        m_history->redo();
     EndItemModify();
-    if (QTextDocument* d = m_history->lastReplayedDocument()) {
-        if (TableCell* cell = cellOfDocument(d); cell && (cell == m_editCell.get() || askToEdit(cell))) {
-            openEditor(cell);
-            QTextCursor c = m_editor->textCursor();
-            c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
-            m_editor->setTextCursor(c);
-            ensureCaretVisible();
-        }
+    // The caret goes where the text changed, if that cell may be edited.
+    QTextDocument* d = m_history->lastReplayedDocument();
+    TableCell* cell = d ? cellOfDocument(d) : nullptr;
+    if (cell && (cell == m_editCell.get() || askToEdit(cell))) {
+        openEditor(cell);
+        QTextCursor c = m_editor->textCursor();
+        c.setPosition(std::clamp(m_history->lastReplayedPosition(), 0, d->characterCount() - 1));
+        m_editor->setTextCursor(c);
+        ensureCaretVisible();
     }
 }
 
@@ -1085,7 +1137,8 @@ bool TableEditor::startEditing(TableCell* cell, Caret caret, qreal x)
     openEditor(cell);
     if (!same)
         placeCaret(caret, x);
-    ensureCaretVisible();
+    if (caret != Caret::Keep)
+        ensureCaretVisible();
     return true;
 }
 
@@ -1101,6 +1154,9 @@ void TableEditor::openEditor(TableCell* cell)
     TableCell* old = m_editCell.get();
     m_editCell = m_grid.shared(cell->row, cell->col);
     m_lastCell = CellPos{cell->row, cell->col};
+    // The caret is placed by the caller; the new document's start must not
+    // scroll the view.
+    m_openingEditor = true;
     m_editor->setDocument(cell->document());
     m_editor->setLineWrapColumnOrWidth(cell->textWidth);
     QPalette pal = m_editor->palette();
@@ -1108,8 +1164,8 @@ void TableEditor::openEditor(TableCell* cell)
     pal.setColor(QPalette::Text, Qt::black);
     m_editor->setPalette(pal);
     updateEditorGeometry();
-    ensureCellVisible(cell);
     m_editor->show();
+    m_openingEditor = false;
     if (focusInside)
         m_editor->setFocus();
     if (old && m_grid.holds(old))
@@ -1194,7 +1250,7 @@ void TableEditor::setDocumentHook(DocumentHook hook)
         m_documentHook(cell->document());
 }
 
-void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
+void TableEditor::formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply)
 {
     if (hasCellSelection()) {
         UndoGroup group(this);
@@ -1202,28 +1258,37 @@ void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
         for (const CellPos& pos : selectedCells()) {
             QTextCursor c(m_grid.at(pos.row, pos.col)->document());
             c.select(QTextCursor::Document);
-            m_styles->applyTextChange(c, change);
+            apply(*m_styles, c);
         }
         EndItemModify();
     } else if (m_editCell) {
-        m_editor->applyTextChange(change);
+        m_editor->formatSelection(apply);
     }
+}
+
+void TableEditor::applyTextChange(const std::function<void(TextStyle&)>& change)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextChange(c, change); });
 }
 
 void TableEditor::applyParaChange(const std::function<void(ParaStyle&)>& change)
 {
-    if (hasCellSelection()) {
-        UndoGroup group(this);
-        BeginItemModify();
-        for (const CellPos& pos : selectedCells()) {
-            QTextCursor c(m_grid.at(pos.row, pos.col)->document());
-            c.select(QTextCursor::Document);
-            m_styles->applyParaChange(c, change);
-        }
-        EndItemModify();
-    } else if (m_editCell) {
-        m_editor->applyParaChange(change);
-    }
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaChange(c, change); });
+}
+
+void TableEditor::applyTextStyle(int index)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyTextStyle(c, index); });
+}
+
+void TableEditor::applyParaStyle(int index)
+{
+    formatSelection([&](StyleSheet& s, QTextCursor& c) { s.applyParaStyle(c, index); });
+}
+
+int TableEditor::currentTextStyle() const
+{
+    return m_editCell ? m_editor->currentTextStyle() : -1;
 }
 
 void TableEditor::placeCaret(Caret caret, qreal x)
@@ -1233,9 +1298,13 @@ void TableEditor::placeCaret(Caret caret, qreal x)
     QTextDocument* d = m_editCell->document();
     QTextCursor c(d);
     switch (caret) {
-    case Caret::Keep: return;
-    case Caret::Start: break;
-    case Caret::End: c.movePosition(QTextCursor::End); break;
+    case Caret::Keep:
+        return;
+    case Caret::Start:
+        break;
+    case Caret::End:
+        c.movePosition(QTextCursor::End);
+        break;
     case Caret::FirstLine:
     case Caret::LastLine: {
         const QRect content = contentRect(m_editCell.get());
@@ -1309,6 +1378,20 @@ TableCell* TableEditor::neighbour(const TableCell* from, Move move, qreal x) con
     return nullptr;
 }
 
+TableCell* TableEditor::besideCell(const TableCell* from, Move dir) const
+{
+    switch (dir) {
+    case Move::Left:
+        return m_grid.at(from->row, from->col - 1);
+    case Move::Right:
+        return m_grid.at(from->row, from->col + from->colSpan);
+    case Move::Up:
+        return m_grid.at(from->row - 1, from->col);
+    default:
+        return m_grid.at(from->row + from->rowSpan, from->col);
+    }
+}
+
 bool TableEditor::moveCaret(Move move)
 {
     TableCell* from = m_editCell.get();
@@ -1319,13 +1402,21 @@ bool TableEditor::moveCaret(Move move)
     Caret caret = Caret::Start;
     switch (move) {
     case Move::Next:
-    case Move::Right: caret = Caret::Start; break;
+    case Move::Right:
+        caret = Caret::Start;
+        break;
     case Move::Prev:
-    case Move::Left: caret = Caret::End; break;
+    case Move::Left:
+        caret = Caret::End;
+        break;
     case Move::Up:
-    case Move::PageUp: caret = Caret::LastLine; break;
+    case Move::PageUp:
+        caret = Caret::LastLine;
+        break;
     case Move::Down:
-    case Move::PageDown: caret = Caret::FirstLine; break;
+    case Move::PageDown:
+        caret = Caret::FirstLine;
+        break;
     }
     // Refused cells are passed over in the direction of the move.
     for (TableCell* to = neighbour(from, move, x); to; to = neighbour(to, move, x)) {
@@ -1349,17 +1440,8 @@ bool TableEditor::handleEditorKey(QKeyEvent* e)
     const QTextCursor c = m_editor->textCursor();
     auto startSelection = [&](Move dir) {
         const TableCell* from = m_editCell.get();
-        const TableCell* to = nullptr;
-        switch (dir) {
-        case Move::Left: to = m_grid.at(from->row, from->col - 1); break;
-        case Move::Right: to = m_grid.at(from->row, from->col + from->colSpan); break;
-        case Move::Up: to = m_grid.at(from->row - 1, from->col); break;
-        default: to = m_grid.at(from->row + from->rowSpan, from->col); break;
-        }
-        if (to) {
-            const CellPos anchor{from->row, from->col};
-            selectCells(anchor.row, anchor.col, to->row, to->col);
-        }
+        if (const TableCell* to = besideCell(from, dir))
+            selectCells(from->row, from->col, to->row, to->col);
         return true;
     };
     switch (e->key()) {
@@ -1647,6 +1729,12 @@ void TableEditor::mousePressEvent(QMouseEvent* e)
     setFocus();
     if (!cell)
         return;
+    if ((e->modifiers() & Qt::ShiftModifier) && cell == m_editCell.get()) {
+        placeCaretAt(e->position().toPoint(), true); // extends the text selection
+        m_dragAnchor = CellPos{cell->row, cell->col};
+        m_textDrag = true;
+        return;
+    }
     if (e->modifiers() & Qt::ShiftModifier) {
         const CellPos from = m_editCell ? CellPos{m_editCell->row, m_editCell->col} : m_selAnchor;
         if (from.isValid()) {
@@ -1756,13 +1844,11 @@ void TableEditor::keyPressEvent(QKeyEvent* e)
         } else if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
                    e->key() == Qt::Key_Down) {
             const TableCell* ext = m_grid.at(m_selExtent.row, m_selExtent.col);
-            const TableCell* to = nullptr;
-            switch (e->key()) {
-            case Qt::Key_Left: to = m_grid.at(ext->row, ext->col - 1); break;
-            case Qt::Key_Right: to = m_grid.at(ext->row, ext->col + ext->colSpan); break;
-            case Qt::Key_Up: to = m_grid.at(ext->row - 1, ext->col); break;
-            default: to = m_grid.at(ext->row + ext->rowSpan, ext->col); break;
-            }
+            const Move dir = e->key() == Qt::Key_Left    ? Move::Left
+                             : e->key() == Qt::Key_Right ? Move::Right
+                             : e->key() == Qt::Key_Up    ? Move::Up
+                                                         : Move::Down;
+            const TableCell* to = besideCell(ext, dir);
             if (mods == Qt::ShiftModifier) {
                 if (to)
                     selectCells(m_selAnchor.row, m_selAnchor.col, to->row, to->col);

@@ -84,6 +84,9 @@ public:
     // Removes the cell's text, leaving one empty paragraph in the first
     // paragraph's styles; one undo step.
     void clearCell(int row, int col);
+    // Marks the cell's last run (or its empty last paragraph, and so what is
+    // typed into it by the program) delete-protected; one undo step.
+    void protectLastItem(int row, int col);
     CellProperties cellProperties(int row, int col) const;
     void setCellProperties(int row, int col, const CellProperties& props);
     void setCellVAlign(int row, int col, VAlign valign);
@@ -122,6 +125,12 @@ public:
     // cells; one undo step.
     void applyTextChange(const std::function<void(TextStyle&)>& change);
     void applyParaChange(const std::function<void(ParaStyle&)>& change);
+    // Exactly these style indexes on the text selection (or at the caret),
+    // or on all text of the selected cells.
+    void applyTextStyle(int index);
+    void applyParaStyle(int index);
+    // The text style index at the caret of the cell being edited (-1: none).
+    int currentTextStyle() const;
 
     // Cell selection (mouse drag across cells, Shift+arrows at a cell edge).
     bool hasCellSelection() const;
@@ -150,11 +159,7 @@ public:
     class UndoGroup
     {
     public:
-        explicit UndoGroup(TableEditor* editor)
-            : m_editor(editor)
-        {
-            m_editor->beginUndoGroup();
-        }
+        explicit UndoGroup(TableEditor* editor) : m_editor(editor) { m_editor->beginUndoGroup(); }
         ~UndoGroup() { m_editor->endUndoGroup(); }
         UndoGroup(const UndoGroup&) = delete;
         UndoGroup& operator=(const UndoGroup&) = delete;
@@ -229,7 +234,7 @@ private:
 
     // Geometry.
     int paddingPx() const;
-    QPoint tableOrigin() const; // table coordinates to viewport
+    QPoint tableOrigin() const;                     // table coordinates to viewport
     QRect contentRect(const TableCell* cell) const; // in table coordinates
     void updateTextWidths();
     void relayout();
@@ -238,13 +243,12 @@ private:
     void updateEditorGeometry();
     void updateSmartPopup();
     void ensureCaretVisible();
-    void ensureCellVisible(const TableCell* cell);
     void invalidateCell(TableCell* cell);
     void markChanged();
     TableCell* cellAtViewport(const QPoint& pos, bool clampToTable = false) const;
     TableCell* cellOfDocument(const QTextDocument* doc) const;
     QColor cellBackground(const TableCell* cell) const;
-    const QPixmap& renderCell(TableCell* cell, const QSize& size);
+    const QPixmap& renderCell(TableCell* cell);
     void dropPixmapsOutside(int firstRow, int lastRow);
 
     // Editing.
@@ -256,6 +260,10 @@ private:
     bool handleEditorKey(QKeyEvent* e);
     bool moveCaret(Move move);
     TableCell* neighbour(const TableCell* from, Move move, qreal x) const;
+    // The cell next to `from` on the left, right, above or below.
+    TableCell* besideCell(const TableCell* from, Move dir) const;
+    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
+    void replayHistory(bool backwards);
     void onEditorDragOutside(const QPoint& viewportPos);
     void onEditorDragReleased();
     void clearSelectedCells();
@@ -286,6 +294,7 @@ private:
     int m_cachedPixmaps = 0;
     bool m_showGridLines = true;
     bool m_forwardingKey = false;
+    bool m_openingEditor = false;
 };
 
 } // namespace rt

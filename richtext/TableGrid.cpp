@@ -10,13 +10,15 @@ const CellPtr kNoCell;
 
 TableCell* TableGrid::at(int row, int col) const
 {
-    return contains(row, col) ? m_state.slots[std::size_t(row) * std::size_t(cols()) + std::size_t(col)].get()
-                              : nullptr;
+    return contains(row, col)
+               ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)].get()
+               : nullptr;
 }
 
 const CellPtr& TableGrid::shared(int row, int col) const
 {
-    return contains(row, col) ? m_state.slots[std::size_t(row) * std::size_t(cols()) + std::size_t(col)] : kNoCell;
+    return contains(row, col) ? m_state.positions[std::size_t(row) * std::size_t(cols()) + std::size_t(col)]
+                              : kNoCell;
 }
 
 CellPos TableGrid::mainOf(int row, int col) const
@@ -50,10 +52,10 @@ void TableGrid::reset(int rows, int cols, int headerRows, const std::function<Ce
     s.rows = std::max(0, rows);
     s.cols = std::max(0, cols);
     s.headerRows = std::clamp(headerRows, 0, s.rows);
-    s.slots.reserve(std::size_t(s.rows) * std::size_t(s.cols));
+    s.positions.reserve(std::size_t(s.rows) * std::size_t(s.cols));
     for (int r = 0; r < s.rows; ++r) {
         for (int c = 0; c < s.cols; ++c)
-            s.slots.push_back(cellAt(r, c));
+            s.positions.push_back(cellAt(r, c));
     }
     setState(std::move(s));
 }
@@ -89,20 +91,20 @@ void TableGrid::insertRows(int at, int count, const std::function<CellPtr()>& ma
     s.rows = rows() + count;
     s.cols = cols();
     s.headerRows = at < headerRows() ? headerRows() + count : headerRows();
-    s.slots.reserve(std::size_t(s.rows) * std::size_t(s.cols));
-    auto old = m_state.slots.begin();
-    s.slots.insert(s.slots.end(), old, old + std::ptrdiff_t(at) * cols());
+    s.positions.reserve(std::size_t(s.rows) * std::size_t(s.cols));
+    auto old = m_state.positions.begin();
+    s.positions.insert(s.positions.end(), old, old + std::ptrdiff_t(at) * cols());
     for (int i = 0; i < count; ++i) {
         for (int c = 0; c < cols(); ++c) {
             const CellPtr& above = shared(at - 1, c);
             const CellPtr& below = shared(at, c);
             if (above && above == below)
-                s.slots.push_back(above); // the block spans the insertion point
+                s.positions.push_back(above); // the block spans the insertion point
             else
-                s.slots.push_back(make());
+                s.positions.push_back(make());
         }
     }
-    s.slots.insert(s.slots.end(), old + std::ptrdiff_t(at) * cols(), m_state.slots.end());
+    s.positions.insert(s.positions.end(), old + std::ptrdiff_t(at) * cols(), m_state.positions.end());
     setState(std::move(s));
 }
 
@@ -125,14 +127,14 @@ std::vector<CellPtr> TableGrid::deleteRows(const std::vector<int>& rowsToDelete)
     s.rows = rows() - removed;
     s.cols = cols();
     s.headerRows = headerRows() - removedHeader;
-    s.slots.reserve(std::size_t(s.rows) * std::size_t(s.cols));
+    s.positions.reserve(std::size_t(s.rows) * std::size_t(s.cols));
     std::vector<CellPtr> dropped;
     ++m_epoch;
     for (int r = 0; r < rows(); ++r) {
         for (int c = 0; c < cols(); ++c) {
             const CellPtr& cell = shared(r, c);
             if (!gone[std::size_t(r)]) {
-                s.slots.push_back(cell);
+                s.positions.push_back(cell);
                 cell->spanEpoch = m_epoch; // still in the grid
             }
         }
@@ -182,7 +184,7 @@ std::vector<CellPtr> TableGrid::merge(int row, int col, int rowSpan, int colSpan
     }
     for (int r = row; r < row + rowSpan; ++r) {
         for (int c = col; c < col + colSpan; ++c)
-            m_state.slots[std::size_t(r) * std::size_t(cols()) + std::size_t(c)] = main;
+            m_state.positions[std::size_t(r) * std::size_t(cols()) + std::size_t(c)] = main;
     }
     refreshSpans();
     return absorbed;
@@ -234,7 +236,8 @@ void TableGrid::setColumnWidths(const std::vector<int>& widths)
 {
     m_colX.assign(std::size_t(cols()) + 1, 0);
     for (int c = 0; c < cols(); ++c)
-        m_colX[std::size_t(c) + 1] = m_colX[std::size_t(c)] + std::max(1, c < int(widths.size()) ? widths[std::size_t(c)] : 1);
+        m_colX[std::size_t(c) + 1] =
+            m_colX[std::size_t(c)] + std::max(1, c < int(widths.size()) ? widths[std::size_t(c)] : 1);
 }
 
 int TableGrid::layoutRows(int extra, int minimum)
@@ -267,7 +270,8 @@ int TableGrid::layoutRows(int extra, int minimum)
     for (int r = 0; r < rows(); ++r)
         m_rowY[std::size_t(r) + 1] = m_rowY[std::size_t(r)] + h[std::size_t(r)];
     int first = 0;
-    while (first < rows() && std::size_t(first + 1) < oldY.size() && oldY[std::size_t(first)] == m_rowY[std::size_t(first)] &&
+    while (first < rows() && std::size_t(first + 1) < oldY.size() &&
+           oldY[std::size_t(first)] == m_rowY[std::size_t(first)] &&
            oldY[std::size_t(first) + 1] == m_rowY[std::size_t(first) + 1])
         ++first;
     return first;

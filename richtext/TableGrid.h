@@ -32,7 +32,7 @@ public:
         int rows = 0;
         int cols = 0;
         int headerRows = 0;
-        std::vector<CellPtr> slots; // rows * cols
+        std::vector<CellPtr> positions; // rows * cols
     };
 
     int rows() const { return m_state.rows; }

@@ -19,8 +19,8 @@ QString sanitized(const QString& text)
     QString out = text;
     for (QChar& ch : out) {
         const char16_t u = ch.unicode();
-        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == QChar::ObjectReplacementCharacter ||
-            u == 0xFDD0 || u == 0xFDD1 || u == 0xFDEF)
+        if (u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 ||
+            u == QChar::ObjectReplacementCharacter || u == 0xFDD0 || u == 0xFDD1 || u == 0xFDEF)
             ch = QLatin1Char(' ');
     }
     return out;
@@ -39,25 +39,37 @@ void setSide(QTextTableCellFormat& f, int side, const BorderSide& b, double dpi)
     const QBrush brush(b.color.isValid() ? b.color : QColor(Qt::black));
     const auto style = w > 0 ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None;
     switch (side) {
-    case 0: f.setLeftBorder(w); f.setLeftBorderBrush(brush); f.setLeftBorderStyle(style); break;
-    case 1: f.setTopBorder(w); f.setTopBorderBrush(brush); f.setTopBorderStyle(style); break;
-    case 2: f.setRightBorder(w); f.setRightBorderBrush(brush); f.setRightBorderStyle(style); break;
-    default: f.setBottomBorder(w); f.setBottomBorderBrush(brush); f.setBottomBorderStyle(style); break;
+    case 0:
+        f.setLeftBorder(w);
+        f.setLeftBorderBrush(brush);
+        f.setLeftBorderStyle(style);
+        break;
+    case 1:
+        f.setTopBorder(w);
+        f.setTopBorderBrush(brush);
+        f.setTopBorderStyle(style);
+        break;
+    case 2:
+        f.setRightBorder(w);
+        f.setRightBorderBrush(brush);
+        f.setRightBorderStyle(style);
+        break;
+    default:
+        f.setBottomBorder(w);
+        f.setBottomBorderBrush(brush);
+        f.setBottomBorderStyle(style);
+        break;
     }
 }
 
 } // namespace
 
-TextDocumentBuilder::TextDocumentBuilder(const StyleTables& styles)
-    : TextDocumentBuilder(styles, Options())
-{
-}
+TextDocumentBuilder::TextDocumentBuilder(const StyleTables& styles) : TextDocumentBuilder(styles, Options())
+{}
 
 TextDocumentBuilder::TextDocumentBuilder(const StyleTables& styles, Options options)
-    : m_styles(styles)
-    , m_options(options)
-{
-}
+    : m_styles(styles), m_options(options)
+{}
 
 QFont TextDocumentBuilder::defaultFont() const
 {
@@ -70,12 +82,17 @@ QFont TextDocumentBuilder::defaultFont() const
 void TextDocumentBuilder::build(QTextDocument* doc, const Body& body)
 {
     const bool undo = doc->isUndoRedoEnabled();
+    // With a null page size Qt does not lay out: a document shown by an
+    // editor would otherwise be laid out again after every insertion.
+    const QSizeF page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     doc->setUndoRedoEnabled(false);
     doc->clear();
     doc->setDefaultFont(defaultFont());
     QTextCursor cursor(doc);
     insertBody(cursor, body);
     doc->setUndoRedoEnabled(undo);
+    doc->setPageSize(page);
 }
 
 void TextDocumentBuilder::insert(QTextCursor& cursor, const Body& body)
@@ -176,7 +193,8 @@ void TextDocumentBuilder::insertParagraph(QTextCursor& cursor, const Paragraph& 
         if (it != lists.end() && it->second) {
             it->second->add(cursor.block());
         } else {
-            lists[key] = cursor.createList(listFormatFor(m_styles.lists[std::size_t(p.listNo)], p.listNo, key.second));
+            lists[key] =
+                cursor.createList(listFormatFor(m_styles.lists[std::size_t(p.listNo)], p.listNo, key.second));
         }
     }
     for (const Item& item : p.items) {
@@ -257,7 +275,8 @@ void TextDocumentBuilder::insertTable(QTextCursor& cursor, const Table& t)
             const Cell& cell = t.at(r, c);
             if (cell.covered || (cell.rowSpan <= 1 && cell.colSpan <= 1))
                 continue;
-            table->mergeCells(r, c, std::clamp(cell.rowSpan, 1, t.rows - r), std::clamp(cell.colSpan, 1, t.cols - c));
+            table->mergeCells(r, c, std::clamp(cell.rowSpan, 1, t.rows - r),
+                              std::clamp(cell.colSpan, 1, t.cols - c));
         }
     }
     for (int r = 0; r < t.rows; ++r) {
@@ -268,10 +287,17 @@ void TextDocumentBuilder::insertTable(QTextCursor& cursor, const Table& t)
             const Cell& cell = t.at(r, c);
             QTextTableCellFormat cf = qcell.format().toTableCellFormat();
             switch (cell.valign) {
-            case VAlign::Default: break;
-            case VAlign::Top: cf.setVerticalAlignment(QTextCharFormat::AlignTop); break;
-            case VAlign::Middle: cf.setVerticalAlignment(QTextCharFormat::AlignMiddle); break;
-            case VAlign::Bottom: cf.setVerticalAlignment(QTextCharFormat::AlignBottom); break;
+            case VAlign::Default:
+                break;
+            case VAlign::Top:
+                cf.setVerticalAlignment(QTextCharFormat::AlignTop);
+                break;
+            case VAlign::Middle:
+                cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+                break;
+            case VAlign::Bottom:
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+                break;
             }
             if (cell.background.isValid())
                 cf.setBackground(cell.background);

@@ -50,7 +50,8 @@ private:
     using Lists = std::map<ListKey, QTextList*>;
 
     void insertBody(QTextCursor& cursor, const Body& body);
-    void insertParagraph(QTextCursor& cursor, const Paragraph& p, bool reuseBlock, bool keepBlockFormat, Lists& lists);
+    void insertParagraph(QTextCursor& cursor, const Paragraph& p, bool reuseBlock, bool keepBlockFormat,
+                         Lists& lists);
     void insertTable(QTextCursor& cursor, const Table& t);
     void insertPicture(QTextCursor& cursor, const PictureItem& pic);
     QTextCharFormat textFormat(int styleNo);

@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QPixmap>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -38,21 +37,9 @@ QColor brushColor(const QBrush& b)
     return b.style() == Qt::NoBrush ? QColor(Qt::black) : b.color();
 }
 
-QImage resourceImage(const QVariant& v)
-{
-    if (v.userType() == QMetaType::QImage)
-        return v.value<QImage>();
-    if (v.userType() == QMetaType::QPixmap)
-        return v.value<QPixmap>().toImage();
-    if (v.userType() == QMetaType::QByteArray)
-        return QImage::fromData(v.toByteArray());
-    return QImage();
-}
-
 } // namespace
 
-TextDocumentReader::TextDocumentReader(StyleTables& styles)
-    : m_styles(styles)
+TextDocumentReader::TextDocumentReader(StyleTables& styles) : m_styles(styles)
 {
     if (m_styles.text.empty())
         m_styles.text.push_back(TextStyle());
@@ -77,7 +64,12 @@ Body TextDocumentReader::readFrame(const QTextFrame* frame)
 
 void TextDocumentReader::appendFrameContent(Body& body, const QTextFrame* frame)
 {
-    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+    appendChildren(body, frame->begin());
+}
+
+void TextDocumentReader::appendChildren(Body& body, QTextFrame::iterator it)
+{
+    for (; !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 body.push_back(readTable(table));
@@ -94,18 +86,7 @@ void TextDocumentReader::appendFrameContent(Body& body, const QTextFrame* frame)
 Body TextDocumentReader::readCell(const QTextTableCell& cell)
 {
     Body body;
-    for (auto it = cell.begin(); !it.atEnd(); ++it) {
-        if (QTextFrame* child = it.currentFrame()) {
-            if (auto* table = qobject_cast<QTextTable*>(child))
-                body.push_back(readTable(table));
-            else
-                appendFrameContent(body, child);
-        } else {
-            const QTextBlock block = it.currentBlock();
-            if (!isFiller(block))
-                body.push_back(readBlock(block));
-        }
-    }
+    appendChildren(body, cell.begin());
     if (body.empty())
         body.push_back(emptyParagraph());
     return body;
@@ -149,7 +130,7 @@ Paragraph TextDocumentReader::readBlock(const QTextBlock& block)
             pic.format = img.stringProperty(ImageFormatProperty);
             QImage decoded;
             if (pic.data.isEmpty() && m_doc) {
-                decoded = resourceImage(m_doc->resource(QTextDocument::ImageResource, QUrl(img.name())));
+                decoded = imageFromResource(m_doc->resource(QTextDocument::ImageResource, QUrl(img.name())));
                 if (!decoded.isNull()) {
                     QBuffer buffer(&pic.data);
                     buffer.open(QIODevice::WriteOnly);
@@ -208,10 +189,11 @@ Table TextDocumentReader::readTable(const QTextTable* table)
         const bool fixed = c < widths.size() && widths.at(c).type() == QTextLength::FixedLength;
         t.columnWidthsPt.push_back(fixed ? pxToPt(widths.at(c).rawValue()) : 72.0);
     }
-    t.cellPaddingPt = tf.hasProperty(TablePaddingPtProperty) &&
-                              std::abs(ptToPx(tf.doubleProperty(TablePaddingPtProperty)) - tf.cellPadding()) < 0.01
-                          ? tf.doubleProperty(TablePaddingPtProperty)
-                          : pxToPt(tf.cellPadding());
+    t.cellPaddingPt =
+        tf.hasProperty(TablePaddingPtProperty) &&
+                std::abs(ptToPx(tf.doubleProperty(TablePaddingPtProperty)) - tf.cellPadding()) < 0.01
+            ? tf.doubleProperty(TablePaddingPtProperty)
+            : pxToPt(tf.cellPadding());
     if (tf.hasProperty(TableOuterBorderWidthProperty)) {
         t.outerBorder.widthPt = tf.doubleProperty(TableOuterBorderWidthProperty);
         t.outerBorder.color = tf.colorProperty(TableOuterBorderColorProperty);
@@ -226,7 +208,8 @@ Table TextDocumentReader::readTable(const QTextTable* table)
     if (tf.background().style() != Qt::NoBrush)
         t.background = tf.background().color();
     t.pageBreakBefore = tf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-    const double dpi = tf.hasProperty(TableDeviceDpiProperty) ? tf.doubleProperty(TableDeviceDpiProperty) : 96.0;
+    const double dpi =
+        tf.hasProperty(TableDeviceDpiProperty) ? tf.doubleProperty(TableDeviceDpiProperty) : 96.0;
 
     t.cells.resize(std::size_t(t.rows) * std::size_t(t.cols));
     for (int r = 0; r < t.rows; ++r) {
@@ -244,17 +227,27 @@ Table TextDocumentReader::readTable(const QTextTable* table)
             cell.body = readCell(qcell);
             const QTextTableCellFormat cf = qcell.format().toTableCellFormat();
             switch (cf.verticalAlignment()) {
-            case QTextCharFormat::AlignTop: cell.valign = VAlign::Top; break;
-            case QTextCharFormat::AlignMiddle: cell.valign = VAlign::Middle; break;
-            case QTextCharFormat::AlignBottom: cell.valign = VAlign::Bottom; break;
-            default: cell.valign = VAlign::Default; break;
+            case QTextCharFormat::AlignTop:
+                cell.valign = VAlign::Top;
+                break;
+            case QTextCharFormat::AlignMiddle:
+                cell.valign = VAlign::Middle;
+                break;
+            case QTextCharFormat::AlignBottom:
+                cell.valign = VAlign::Bottom;
+                break;
+            default:
+                cell.valign = VAlign::Default;
+                break;
             }
             if (cf.background().style() != Qt::NoBrush)
                 cell.background = cf.background().color();
             if (cf.boolProperty(CellOwnBordersProperty)) {
                 cell.hasBorders = true;
-                cell.borders.left = {widthPt(cf, CellBorderLeftPtProperty, cf.leftBorder(), dpi), brushColor(cf.leftBorderBrush())};
-                cell.borders.top = {widthPt(cf, CellBorderTopPtProperty, cf.topBorder(), dpi), brushColor(cf.topBorderBrush())};
+                cell.borders.left = {widthPt(cf, CellBorderLeftPtProperty, cf.leftBorder(), dpi),
+                                     brushColor(cf.leftBorderBrush())};
+                cell.borders.top = {widthPt(cf, CellBorderTopPtProperty, cf.topBorder(), dpi),
+                                    brushColor(cf.topBorderBrush())};
                 cell.borders.right = {widthPt(cf, CellBorderRightPtProperty, cf.rightBorder(), dpi),
                                       brushColor(cf.rightBorderBrush())};
                 cell.borders.bottom = {widthPt(cf, CellBorderBottomPtProperty, cf.bottomBorder(), dpi),

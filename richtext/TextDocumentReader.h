@@ -2,9 +2,10 @@
 
 #include "richtext/Document.h"
 
+#include <QTextFrame>
+
 class QTextBlock;
 class QTextDocument;
-class QTextFrame;
 class QTextTable;
 class QTextTableCell;
 
@@ -29,6 +30,7 @@ public:
 
 private:
     void appendFrameContent(Body& body, const QTextFrame* frame);
+    void appendChildren(Body& body, QTextFrame::iterator it);
 
     StyleTables& m_styles;
     const QTextDocument* m_doc = nullptr;

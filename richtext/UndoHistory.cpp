@@ -14,10 +14,7 @@ struct UndoHistory::Entry
     bool isGroup = false;
 };
 
-UndoHistory::UndoHistory(QObject* parent)
-    : QObject(parent)
-{
-}
+UndoHistory::UndoHistory(QObject* parent) : QObject(parent) {}
 
 UndoHistory::~UndoHistory()
 {
@@ -151,40 +148,31 @@ void UndoHistory::replay(Entry& entry, bool undo)
 
 void UndoHistory::undo()
 {
+    step(m_undo, m_redo, true);
+}
+
+void UndoHistory::redo()
+{
+    step(m_redo, m_undo, false);
+}
+
+void UndoHistory::step(std::vector<EntryPtr>& from, std::vector<EntryPtr>& to, bool backwards)
+{
     // An open group is closed first so that nothing half-recorded is lost.
     while (!m_open.empty())
         endGroup();
     seal();
     m_lastReplayed = nullptr;
     m_lastReplayedPos = -1;
-    if (m_undo.empty())
+    if (from.empty())
         return;
     const bool couldUndo = canUndo(), couldRedo = canRedo();
-    EntryPtr e = std::move(m_undo.back());
-    m_undo.pop_back();
+    EntryPtr e = std::move(from.back());
+    from.pop_back();
     m_replaying = true;
-    replay(*e, true);
+    replay(*e, backwards);
     m_replaying = false;
-    m_redo.push_back(std::move(e));
-    announce(couldUndo, couldRedo);
-}
-
-void UndoHistory::redo()
-{
-    while (!m_open.empty())
-        endGroup();
-    seal();
-    m_lastReplayed = nullptr;
-    m_lastReplayedPos = -1;
-    if (m_redo.empty())
-        return;
-    const bool couldUndo = canUndo(), couldRedo = canRedo();
-    EntryPtr e = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_replaying = true;
-    replay(*e, false);
-    m_replaying = false;
-    m_undo.push_back(std::move(e));
+    to.push_back(std::move(e));
     announce(couldUndo, couldRedo);
 }
 

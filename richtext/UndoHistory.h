@@ -69,6 +69,7 @@ private:
 
     void record(EntryPtr entry);
     void replay(Entry& entry, bool undo);
+    void step(std::vector<EntryPtr>& from, std::vector<EntryPtr>& to, bool backwards);
     void dropRedo();
     void announce(bool couldUndo, bool couldRedo);
     void onDocumentStep(QTextDocument* doc);

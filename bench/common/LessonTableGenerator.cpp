@@ -85,7 +85,7 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
 
     rt::Table t = rt::Table::make(rows, 11);
     t.headerRows = 3;
-    t.columnWidthsPt = {28, 90, 45, 90, 120, 120, 80, 64, 64, 64, 65};
+    t.columnWidthsPt = {28, 88, 44, 88, 118, 118, 80, 64, 64, 64, 64};
 
     for (int c : {0, 1, 2, 3, 6})
         mergeBlock(t, 0, c, 3, 1);
@@ -127,7 +127,7 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
         cell.body.clear();
         const int paragraphs = 2 + int(rng() % 2);
         for (int p = 0; p < paragraphs; ++p)
-            cell.body.push_back(para(0, bodyStyle, sentence(4 + int(rng() % 6))));
+            cell.body.push_back(para(0, bodyStyle, sentence(1 + int(rng() % 3))));
     };
 
     int row = 3;

@@ -1,5 +1,7 @@
 #include "RichTextFixtures.h"
 
+#include "bench/common/LessonTableGenerator.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -91,19 +93,7 @@ namespace {
 
 void merge(rt::Table& t, int row, int col, int rowSpan, int colSpan)
 {
-    for (int r = row; r < row + rowSpan; ++r) {
-        for (int c = col; c < col + colSpan; ++c) {
-            if (r == row && c == col)
-                continue;
-            rt::Cell& cell = t.at(r, c);
-            cell.covered = true;
-            cell.rowSpan = 0;
-            cell.colSpan = 0;
-            cell.body.clear();
-        }
-    }
-    t.at(row, col).rowSpan = rowSpan;
-    t.at(row, col).colSpan = colSpan;
+    benchgen::mergeBlock(t, row, col, rowSpan, colSpan);
 }
 
 rt::Body cellText(const QString& s, int style = Body, int paraNo = Plain)
@@ -149,14 +139,16 @@ rt::Document everyFeature()
     nested.at(0, 0).body = cellText(QStringLiteral("вложенная"));
     first.at(3, 2).body = rt::Body{nested, para(Plain, {text(Marked, QStringLiteral("после"))})};
     // A cell ending with a table.
-    first.at(3, 3).body = rt::Body{para(Plain, {text(Body, QStringLiteral("до"))}), rt::Table::make(1, 1, 30)};
+    first.at(3, 3).body =
+        rt::Body{para(Plain, {text(Body, QStringLiteral("до"))}), rt::Table::make(1, 1, 30)};
     doc.body.push_back(first);
 
-    rt::Paragraph runs = para(Indented, {text(Body, QStringLiteral("Обычный ")), text(BodyBold, QStringLiteral("жирный")),
-                                         text(Marked, QStringLiteral(" отмеченный")), text(Sub, QStringLiteral("2")),
-                                         text(Super, QStringLiteral("3")),
-                                         text(Cyrillic, QStringLiteral(" ссылка"), QStringLiteral("https://example.org/a?b=1")),
-                                         text(Body, QStringLiteral(" защищённый"), {}, true)});
+    rt::Paragraph runs = para(
+        Indented, {text(Body, QStringLiteral("Обычный ")), text(BodyBold, QStringLiteral("жирный")),
+                   text(Marked, QStringLiteral(" отмеченный")), text(Sub, QStringLiteral("2")),
+                   text(Super, QStringLiteral("3")),
+                   text(Cyrillic, QStringLiteral(" ссылка"), QStringLiteral("https://example.org/a?b=1")),
+                   text(Body, QStringLiteral(" защищённый"), {}, true)});
     doc.body.push_back(runs);
     doc.body.push_back(para(RightSpaced, {text(Body, QStringLiteral("строка")), rt::LineBreakItem{Body},
                                           text(Body, QStringLiteral("после разрыва"))}));
@@ -166,7 +158,8 @@ rt::Document everyFeature()
     pic.widthPt = 24;
     pic.heightPt = 18;
     pic.styleNo = Body;
-    doc.body.push_back(para(Centered, {text(Body, QStringLiteral("рисунок: ")), pic, text(Body, QStringLiteral(" конец"))}));
+    doc.body.push_back(
+        para(Centered, {text(Body, QStringLiteral("рисунок: ")), pic, text(Body, QStringLiteral(" конец"))}));
     doc.body.push_back(rt::emptyParagraph(Plain, BodyBold));
 
     rt::Paragraph broken = para(Plain, {text(Body, QStringLiteral("С новой страницы"))});

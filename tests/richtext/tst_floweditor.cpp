@@ -21,8 +21,9 @@ rt::Document protectedDoc()
 {
     rt::Document doc;
     doc.styles = richStyles();
-    doc.body.push_back(para(Plain, {text(Body, QStringLiteral("ab")), text(Body, QStringLiteral("123"), {}, true),
-                                    text(Body, QStringLiteral("cd"))}));
+    doc.body.push_back(
+        para(Plain, {text(Body, QStringLiteral("ab")), text(Body, QStringLiteral("123"), {}, true),
+                     text(Body, QStringLiteral("cd"))}));
     doc.body.push_back(para(Plain, {text(Body, QStringLiteral("next"))}));
     return doc;
 }
@@ -278,7 +279,9 @@ void TestFlowEditor::lockAllowsCaretSelectionAndFormatting()
     QVERIFY(e.isLocked());
     const rt::Document back = e.toDocument();
     QCOMPARE(back.body.at(0).paragraph().items.size(), std::size_t(2));
-    QVERIFY(back.styles.text[std::size_t(std::get<rt::TextItem>(back.body.at(0).paragraph().items[0]).styleNo)].bold);
+    QVERIFY(
+        back.styles.text[std::size_t(std::get<rt::TextItem>(back.body.at(0).paragraph().items[0]).styleNo)]
+            .bold);
     QCOMPARE(e.toPlainText(), QStringLiteral("Тема урока"));
     e.undo();
     QCOMPARE(e.toDocument().body.at(0).paragraph().items.size(), std::size_t(1));

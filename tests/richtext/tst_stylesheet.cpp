@@ -150,7 +150,8 @@ void TestStyleSheet::formattingSelection_data()
     QTest::newRow("part of a run") << "bold" << 1 << 2 << QList<int>{6, 7, 6, 8, 8, 8} << 0;
     QTest::newRow("new style appended") << "size" << 0 << 3 << QList<int>{12, 12, 12, 8, 8, 8} << 1;
     QTest::newRow("two styles, two new ones") << "size" << 2 << 5 << QList<int>{6, 6, 12, 13, 13, 8} << 2;
-    QTest::newRow("bold on a bold style keeps it") << "bold" << 0 << 6 << QList<int>{7, 7, 7, 12, 12, 12} << 1;
+    QTest::newRow("bold on a bold style keeps it")
+        << "bold" << 0 << 6 << QList<int>{7, 7, 7, 12, 12, 12} << 1;
 }
 
 void TestStyleSheet::formattingSelection()
@@ -165,7 +166,8 @@ void TestStyleSheet::formattingSelection()
     sheet.setTables(richStyles());
     const int count = sheet.textStyleCount();
     QTextDocument doc;
-    build(&doc, sheet, {para(Plain, {text(Body, QStringLiteral("aaa")), text(Marked, QStringLiteral("bbb"))})});
+    build(&doc, sheet,
+          {para(Plain, {text(Body, QStringLiteral("aaa")), text(Marked, QStringLiteral("bbb"))})});
     QTextCursor c = select(&doc, from, to);
     sheet.applyTextChange(c, [&](rt::TextStyle& s) {
         if (change == QLatin1String("bold"))
@@ -223,7 +225,8 @@ void TestStyleSheet::paragraphChange()
     const int count = sheet.paraStyleCount();
     QTextDocument doc;
     build(&doc, sheet,
-          {para(Plain, {text(Body, QStringLiteral("one"))}), para(Indented, {text(Body, QStringLiteral("two"))}),
+          {para(Plain, {text(Body, QStringLiteral("one"))}),
+           para(Indented, {text(Body, QStringLiteral("two"))}),
            para(Plain, {text(Body, QStringLiteral("three"))})});
     QTextCursor c = select(&doc, 1, 6); // touches the first two paragraphs
     sheet.applyParaChange(c, [](rt::ParaStyle& s) { s.align = rt::HAlign::Right; });

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void modifyBatchAnnouncesOnce();
     void documentHookReachesNewCells();
     void formattingSelectedCells();
+    void numberedRowAsTheCardMakesIt();
 };
 
 void TestTableEditor::refusesDocumentsNotStartingWithATable_data()
@@ -188,7 +190,9 @@ void TestTableEditor::givesBackWhatItLoaded_data()
 void TestTableEditor::givesBackWhatItLoaded()
 {
     QFETCH(int, which);
-    const rt::Document doc = which == 0 ? smallTable() : which == 1 ? everyFeature() : benchgen::makeLessonTable();
+    const rt::Document doc = which == 0   ? smallTable()
+                             : which == 1 ? everyFeature()
+                                          : benchgen::makeLessonTable();
     rt::TableEditor e;
     QVERIFY(e.loadDocument(doc));
     QCOMPARE(e.styles()->tables(), doc.styles);
@@ -246,15 +250,15 @@ void TestTableEditor::vetoOnEveryWayIn_data()
     QTest::newRow("click on a covered position") << "click:6,1" << 3 << 1 << Positions{{5, 1}} << 5 << 1;
     QTest::newRow("program call") << "call:7,9" << 3 << 1 << Positions{{7, 9}} << 7 << 9;
     QTest::newRow("Tab") << "Tab" << 3 << 4 << Positions{{3, 5}} << 3 << 5;
-    QTest::newRow("Tab skips a refused number cell") << "Tab" << 3 << 10 << Positions{{4, 0}, {4, 1}} << 4 << 1;
+    QTest::newRow("Tab skips a refused number cell")
+        << "Tab" << 3 << 10 << Positions{{4, 0}, {4, 1}} << 4 << 1;
     QTest::newRow("Tab skips covered positions") << "Tab" << 5 << 10 << Positions{{6, 4}} << 6 << 4;
     QTest::newRow("Shift+Tab") << "Backtab" << 4 << 1 << Positions{{4, 0}, {3, 10}} << 3 << 10;
     QTest::newRow("Right at the end") << "Right" << 3 << 4 << Positions{{3, 5}} << 3 << 5;
     QTest::newRow("Left at the start") << "Left" << 3 << 5 << Positions{{3, 4}} << 3 << 4;
     QTest::newRow("Down from the last line") << "Down" << 3 << 4 << Positions{{4, 4}} << 4 << 4;
     QTest::newRow("Down out of a two-row block") << "Down" << 5 << 1 << Positions{{7, 1}} << 7 << 1;
-    QTest::newRow("Up into the header is refused")
-        << "Up" << 3 << 1 << Positions{{0, 1}, {3, 1}} << 3 << 1;
+    QTest::newRow("Up into the header is refused") << "Up" << 3 << 1 << Positions{{0, 1}, {3, 1}} << 3 << 1;
     QTest::newRow("Up through three refused header cells")
         << "Up" << 3 << 9 << Positions{{2, 9}, {1, 8}, {0, 7}, {3, 9}} << 3 << 9;
 }
@@ -283,7 +287,8 @@ void TestTableEditor::vetoOnEveryWayIn()
 
     if (way.startsWith(QLatin1String("click:"))) {
         const QStringList rc = way.mid(6).split(QLatin1Char(','));
-        QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, e.cellViewportRect(rc[0].toInt(), rc[1].toInt()).center());
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, {},
+                          e.cellViewportRect(rc[0].toInt(), rc[1].toInt()).center());
     } else if (way.startsWith(QLatin1String("call:"))) {
         const QStringList rc = way.mid(5).split(QLatin1Char(','));
         QVERIFY(e.EditCell(rc[0].toInt(), rc[1].toInt()));
@@ -409,31 +414,33 @@ void TestTableEditor::deleteRows_data()
     // Before: row0 "0,0 0,1 0,2 0,3"; rows 1-3 block A in column 0; rows 4-5
     // block B in columns 1-2; row 6 plain.
     QTest::newRow("main row of a block hands it down")
-        << QList<int>{1} << QStringList{"0,0|0,1|0,2|0,3", "1,0|2,1|2,2|2,3", "-|3,1|3,2|3,3", "4,0|4,1|-|4,3",
-                                        "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
+        << QList<int>{1} << QStringList{"0,0|0,1|0,2|0,3", "1,0|2,1|2,2|2,3", "-|3,1|3,2|3,3",
+                                        "4,0|4,1|-|4,3",   "5,0|-|-|5,3",     "6,0|6,1|6,2|6,3"}
         << 1;
     QTest::newRow("two rows of one block at once")
-        << QList<int>{1, 2} << QStringList{"0,0|0,1|0,2|0,3", "1,0|3,1|3,2|3,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
-                                           "6,0|6,1|6,2|6,3"}
+        << QList<int>{1, 2}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|3,1|3,2|3,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                       "6,0|6,1|6,2|6,3"}
         << 1;
-    QTest::newRow("the rows below the main row") << QList<int>{2, 3}
-                                                 << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "4,0|4,1|-|4,3",
-                                                                "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
-                                                 << 1;
+    QTest::newRow("the rows below the main row")
+        << QList<int>{2, 3}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                       "6,0|6,1|6,2|6,3"}
+        << 1;
     QTest::newRow("a whole block") << QList<int>{1, 2, 3}
-                                   << QStringList{"0,0|0,1|0,2|0,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3", "6,0|6,1|6,2|6,3"}
+                                   << QStringList{"0,0|0,1|0,2|0,3", "4,0|4,1|-|4,3", "5,0|-|-|5,3",
+                                                  "6,0|6,1|6,2|6,3"}
                                    << 1;
-    QTest::newRow("across two blocks") << QList<int>{3, 4, 5}
-                                       << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3",
-                                                      "6,0|6,1|6,2|6,3"}
-                                       << 1;
+    QTest::newRow("across two blocks")
+        << QList<int>{3, 4, 5}
+        << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "6,0|6,1|6,2|6,3"} << 1;
     QTest::newRow("square block keeps its columns")
-        << QList<int>{4} << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3",
-                                        "5,0|4,1|-|5,3", "6,0|6,1|6,2|6,3"}
+        << QList<int>{4} << QStringList{"0,0|0,1|0,2|0,3", "1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3",
+                                        "-|3,1|3,2|3,3",   "5,0|4,1|-|5,3",   "6,0|6,1|6,2|6,3"}
         << 1;
     QTest::newRow("the header row") << QList<int>{0, 6}
-                                    << QStringList{"1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3", "4,0|4,1|-|4,3",
-                                                   "5,0|-|-|5,3"}
+                                    << QStringList{"1,0|1,1|1,2|1,3", "-|2,1|2,2|2,3", "-|3,1|3,2|3,3",
+                                                   "4,0|4,1|-|4,3", "5,0|-|-|5,3"}
                                     << 0;
 }
 
@@ -452,7 +459,8 @@ void TestTableEditor::deleteRows()
         const QStringList cells = expected.at(r).split(QLatin1Char('|'));
         for (int c = 0; c < 4; ++c) {
             if (cells.at(c) == QLatin1String("-"))
-                QVERIFY2(!e.isMainCell(r, c), qPrintable(QStringLiteral("%1,%2 should be covered").arg(r).arg(c)));
+                QVERIFY2(!e.isMainCell(r, c),
+                         qPrintable(QStringLiteral("%1,%2 should be covered").arg(r).arg(c)));
             else
                 QCOMPARE(cellText(e, r, c), cells.at(c));
         }
@@ -763,10 +771,21 @@ void TestTableEditor::styleChangeReachesEveryCell()
     }
     const rt::Document back = e.toDocument();
     QCOMPARE(back.styles.text[Body].sizePt, 14.0);
-    QCOMPARE(std::get<rt::TextItem>(back.body[0].table().at(6, 3).body[0].paragraph().items[0]).styleNo, int(Body));
+    QCOMPARE(std::get<rt::TextItem>(back.body[0].table().at(6, 3).body[0].paragraph().items[0]).styleNo,
+             int(Body));
     // One undo step puts the style and every cell back.
     e.undo();
     QCOMPARE(e.styles()->textStyle(Body).sizePt, 12.0);
+    QVERIFY(e.toDocument() == smallTable());
+
+    // Paragraph styles alike.
+    rt::ParaStyle indented = e.styles()->paraStyle(Plain);
+    indented.leftIndentPt = 9;
+    e.styles()->setParaStyle(Plain, indented);
+    QCOMPARE(e.cellDocument(5, 3)->begin().blockFormat().leftMargin(), 12.0);
+    QCOMPARE(e.toDocument().body[0].table().at(5, 3).body[0].paragraph().paraNo, int(Plain));
+    e.undo();
+    QCOMPARE(e.styles()->paraStyle(Plain).leftIndentPt, 0.0);
     QVERIFY(e.toDocument() == smallTable());
 }
 
@@ -1011,16 +1030,50 @@ void TestTableEditor::modifyBatchAnnouncesOnce()
     QCOMPARE(changed.count(), 2);
 }
 
+namespace {
+
+// Underlines every "x", as live spelling marks a word.
+class MarkX : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        QTextCharFormat wavy;
+        wavy.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        for (int i = text.indexOf(QLatin1Char('x')); i >= 0; i = text.indexOf(QLatin1Char('x'), i + 1))
+            setFormat(i, 1, wavy);
+    }
+};
+
+} // namespace
+
 void TestTableEditor::documentHookReachesNewCells()
 {
     rt::TableEditor e;
     QVERIFY(e.loadDocument(smallTable()));
+    showEditor(e);
     QSet<QTextDocument*> seen;
-    e.setDocumentHook([&](QTextDocument* d) { seen.insert(d); });
+    QSignalSpy changed(&e, &rt::TableEditor::documentChanged);
+    e.setDocumentHook([&](QTextDocument* d) {
+        seen.insert(d);
+        new MarkX(d);
+    });
     QCOMPARE(seen.size(), int(e.cellsInOrder().size()));
+    // Marking text is no change of the document.
+    QCOMPARE(changed.count(), 0);
     e.insertRows(7, 2);
     for (const rt::CellPos& p : e.cellsInOrder())
         QVERIFY(seen.contains(e.cellDocument(p.row, p.col)));
+    // Typed text in a new cell gets marked.
+    QVERIFY(e.EditCell(8, 2));
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("axb"));
+    const QList<QTextLayout::FormatRange> marks = e.cellDocument(8, 2)->begin().layout()->formats();
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks.first().start, 1);
+    QCOMPARE(e.cellContent(8, 2).front().paragraph().items.size(), std::size_t(1)); // marks are not text
 }
 
 void TestTableEditor::formattingSelectedCells()
@@ -1033,10 +1086,67 @@ void TestTableEditor::formattingSelectedCells()
     // Body bold is BodyBold: nothing appended, every cell of the row bold.
     QCOMPARE(e.styles()->textStyleCount(), before);
     for (int c = 0; c < 4; ++c)
-        QCOMPARE(std::get<rt::TextItem>(e.cellContent(6, c).front().paragraph().items.front()).styleNo, int(BodyBold));
-    QCOMPARE(std::get<rt::TextItem>(e.cellContent(5, 0).front().paragraph().items.front()).styleNo, int(Body));
+        QCOMPARE(std::get<rt::TextItem>(e.cellContent(6, c).front().paragraph().items.front()).styleNo,
+                 int(BodyBold));
+    QCOMPARE(std::get<rt::TextItem>(e.cellContent(5, 0).front().paragraph().items.front()).styleNo,
+             int(Body));
     e.undo();
     QVERIFY(e.toDocument() == smallTable());
+}
+
+void TestTableEditor::numberedRowAsTheCardMakesIt()
+{
+    // A header-only lesson table gets its first body row the way the lesson
+    // table code builds it: a protected number in a style of its own.
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(benchgen::makeLessonTable({0, 3, 1})));
+    QCOMPARE(e.rowCount(), 3);
+    showEditor(e);
+    rt::TextStyle number;
+    number.name = QStringLiteral("AutoTableStyle");
+    number.family = QStringLiteral("Times New Roman");
+    number.sizePt = 12;
+    number.bold = true;
+    const int numberStyle = e.styles()->appendTextStyle(number);
+    rt::TextStyle mainStyle = number;
+    mainStyle.name = QStringLiteral("MainAutoTableStyle");
+    mainStyle.bold = false;
+    const int bodyStyle = e.styles()->appendTextStyle(mainStyle);
+
+    e.BeginItemModify();
+    e.insertRows(3, 1);
+    for (int c = 1; c < 11; ++c)
+        e.setCellContent(3, c, {rt::emptyParagraph(c == 2 ? 1 : 0, bodyStyle)});
+    e.protectLastItem(3, 0);
+    e.setCellVAlign(3, 0, rt::VAlign::Middle);
+    QVERIFY(e.EditCell(3, 0));
+    e.applyParaStyle(1);
+    e.applyTextStyle(numberStyle);
+    QTextCursor c = e.textCursor();
+    c.insertText(QString::number(1));
+    e.EditCell(3, 1);
+    e.EndItemModify();
+    e.clearUndo();
+
+    const rt::Body number1 = e.cellContent(3, 0);
+    QCOMPARE(number1.size(), std::size_t(1));
+    QCOMPARE(number1[0].paragraph().paraNo, 1);
+    const auto& item = std::get<rt::TextItem>(number1[0].paragraph().items.at(0));
+    QCOMPARE(item.text, QStringLiteral("1"));
+    QCOMPARE(item.styleNo, numberStyle);
+    QVERIFY(item.protect);
+    QCOMPARE(e.currentCell(), (rt::CellPos{3, 1}));
+    QCOMPARE(e.currentTextStyle(), bodyStyle);
+    // Typing in column 1 continues in the body style; the number stays.
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("Stage"));
+    QCOMPARE(std::get<rt::TextItem>(e.cellContent(3, 1)[0].paragraph().items.at(0)).styleNo, bodyStyle);
+    QVERIFY(e.EditCell(3, 0));
+    QTextCursor end = e.textCursor();
+    end.movePosition(QTextCursor::End);
+    e.setTextCursor(end);
+    key(e, Qt::Key_Backspace);
+    QCOMPARE(cellText(e, 3, 0), QStringLiteral("1"));
+    QCOMPARE(e.cellContent(3, 2)[0].paragraph().paraNo, 1);
 }
 
 QTEST_MAIN(TestTableEditor)
