@@ -1,6 +1,8 @@
 #include "Main.h"
 
 #include "About.h"
+#include "output/ExportCommands.h"
+#include "output/PrintCommand.h"
 #include "MainCommands.h"
 #include "Settings.h"
 #include "ProgramConfig.h"
@@ -130,6 +132,7 @@ void TForm1::CreateWindows()
     // ends: phrase menu editor and its item dialog, print preview, About box,
     // update download, post-update news, autosave recovery, title template
     // editor.
+    CreateOutputWindows();
     m_form7 = std::make_unique<TForm7>(this);
     Form7 = m_form7.get();
 
@@ -151,6 +154,7 @@ void TForm1::CreateWindows()
 
 void TForm1::ConnectCommands()
 {
+    ConnectOutputCommands();
     connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
