@@ -1,6 +1,7 @@
 #include "PrintPreview.h"
 
 #include "PagePreview.h"
+#include "app/Artwork.h"
 #include "richtext/PagedDocument.h"
 
 #include <QIcon>
@@ -40,6 +41,7 @@ TForm5::TForm5(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), m_mainWin
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStyle::SP_DialogSaveButton, QStringLiteral("document-print"),
                              QStringLiteral("Печать"));
+    ToolButton1->setIcon(Artwork::icon(QStringLiteral("document-print"))); // the main toolbar's print icon
     ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStyle::SP_FileDialogDetailedView,
                              QStringLiteral("document-page-setup"), QStringLiteral("Параметры страницы"));
     ToolBar1->addSeparator();
