@@ -5,6 +5,8 @@
 #include "Settings.h"
 #include "ProgramConfig.h"
 #include "ShellIntegration.h"
+#include "card/LessonTable.h"
+#include "card/PhraseMenus.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/TitlePage.h"
@@ -13,6 +15,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
+#include "richtext/TableEditor.h"
 #include "update/DownloadUpdate.h"
 #include "update/PostUpdateStep.h"
 #include "update/UpdateCheck.h"
@@ -28,6 +31,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -64,6 +68,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     AutoSave->setObjectName(QStringLiteral("AutoSave"));
 
     CreateCardEditors();
+    CreateLessonTable();
     FormCreate();
     CreateWindows();
     ConnectCommands();
@@ -105,6 +110,7 @@ void TForm1::FormCreate()
     tmp = AppPaths::userTmpDir();
     Load = true;
     Saved = true;
+    lessonTable->NumStage = 0;
     titlePage->resetAll(); // today's date, empty fields, row groups collapsed
 }
 
@@ -122,6 +128,24 @@ void TForm1::CreateCardEditors()
     generalLayout->addWidget(generalView);
     connect(generalView, &GeneralView::changed, this, [this] { Saved = false; });
     TabSheet3->installEventFilter(this);
+}
+
+void TForm1::CreateLessonTable()
+{
+    lessonTable = new LessonTable(m_dialogs, TabSheet2);
+    auto* layout = new QVBoxLayout(TabSheet2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lessonTable);
+    connect(lessonTable, &LessonTable::changed, this, [this] { Saved = false; });
+    phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
+                                  [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
+    lessonTable->setPhraseMenus(phraseMenus);
+}
+
+void TForm1::PopupGeneration(QObject* sender)
+{
+    phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
+    phraseMenus->PopupGeneration(sender);
 }
 
 void TForm1::CreateWindows()
@@ -183,6 +207,10 @@ void TForm1::PageControl1Change(int index)
     const bool table = index == 1;
     m_commands->N12->menuAction()->setVisible(table);
     m_commands->N182->menuAction()->setVisible(table);
+    if (table) {
+        lessonTable->RichViewEdit1->setFocus();
+        lessonTable->CarretSetupInTable();
+    }
     if (index == 2) {
         Load = false;
         UpdateScaleRichViewFromRecord();
@@ -239,13 +267,16 @@ void TForm1::FormShow()
 
     CheckDataDirectory();
     SetActivePage(1);
-    // Loading the table template and preparing a fresh lesson table come
-    // here; when the table template is unusable the rest of this step is
-    // skipped.
+    if (!PrepareLessonTable()) {
+        // No usable table template: the rest of the first-shown work is
+        // skipped, without a message.
+        Q_EMIT firstShown();
+        return;
+    }
     LoadTitleTemplate();
     // The printer is set to landscape here.
     SetActivePage(0);
-    // The phrase menus are built here.
+    PopupGeneration();
     ComposeAtStart();
     // A card named on the command line is opened here.
     PostUpdateNews();
@@ -278,6 +309,15 @@ bool TForm1::CheckDataDirectory()
                        "«%2», в переменной окружения ALLUSERSPROFILE.")
             .arg(QDir::toNativeSeparators(dataDir()), AppPaths::dataDirName()));
     return false;
+}
+
+bool TForm1::PrepareLessonTable()
+{
+    lessonTable->SpeedButton4->setText(QString());
+    lessonTable->SelectFont = false;
+    if (!lessonTable->loadTemplateFile(dataFile(QStringLiteral("template.tmp"))))
+        return false;
+    return lessonTable->PrepareFreshTable();
 }
 
 void TForm1::LoadTitleTemplate()

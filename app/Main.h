@@ -10,8 +10,10 @@
 
 class Composition;
 class Dialogs;
+class LessonTable;
 class GeneralView;
 class MainCommands;
+class PhraseMenus;
 class RunningWindows;
 class Settings;
 class ShellIntegration;
@@ -69,6 +71,8 @@ public:
     QWidget* TabSheet1 = nullptr; // "Титульная страница"
     TitlePage* titlePage = nullptr; // the title page form on TabSheet1
     QWidget* TabSheet2 = nullptr; // "Таблица"
+    LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
+    PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     GeneralView* generalView = nullptr; // the general view on TabSheet3
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
@@ -124,6 +128,10 @@ public:
     void setSaveCommand(SaveCommand command) { m_saveCommand = std::move(command); }
     bool SaveCardForClose();
 
+    // Rebuilds the seven phrase menus from the data directory's phrase
+    // lists (start-up, and the phrase menu editor after its OK).
+    void PopupGeneration(QObject* sender = nullptr);
+
     // Commands.
     void N11Click(); // "Выход"
     void N20Click(); // help
@@ -144,10 +152,12 @@ private:
     void CreateWindows();
     void ConnectCommands();
     void CreateCardEditors();
+    void CreateLessonTable();
     void PageControl1Change(int index);
 
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
+    bool PrepareLessonTable();
     void LoadTitleTemplate();
     void ComposeAtStart();
     void PostUpdateNews();
