@@ -171,6 +171,7 @@ void TForm1::CreateWindows()
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
     m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
+    m_composition->setLessonTableSource([this] { return lessonTable->RichViewEdit1->toDocument(); });
 }
 
 void TForm1::ConnectCommands()
