@@ -6,6 +6,7 @@
 #include "richtext/FlowEditor.h"
 #include "richtext/FlowEditorTarget.h"
 #include "richtext/FormatActions.h"
+#include "richtext/FormatToolBar.h"
 #include "richtext/HyperlinkDialog.h"
 #include "richtext/LinkOpener.h"
 #include "richtext/ListSettingsDialog.h"
@@ -33,6 +34,9 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextList>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
 
 using namespace fixtures;
 using EA = rt::EditActions;
@@ -139,6 +143,8 @@ private Q_SLOTS:
     void tableFontCommandChangesBothStyles();
     void tableFontCommandCancelled();
     void lockedFlowEditor();
+    void toolBarsInOrder_data();
+    void toolBarsInOrder();
 };
 
 void TestEditActions::init()
@@ -625,6 +631,90 @@ void TestEditActions::lockedFlowEditor()
     QVERIFY(edit.action(EA::Paste)->isEnabled());
     edit.action(EA::Paste)->trigger();
     QCOMPARE(editor.toPlainText(), QStringLiteral("вставка урока"));
+}
+
+void TestEditActions::toolBarsInOrder_data()
+{
+    QTest::addColumn<int>("bar");
+    // The hint of each button in turn; a name where the windows' code finds
+    // the button by it ("name=hint"). Boxes are "[name]".
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("table editing bar")
+        << 0
+        << QStringList{QStringLiteral(""), QStringLiteral("Повторить"), QStringLiteral("Вырезать"),
+                       QStringLiteral("Копировать"), QStringLiteral("Вставить"),
+                       QStringLiteral("Вставить изображение"), QStringLiteral("Вставить гиперссылку"),
+                       QStringLiteral("ToolButton51=Вставить значёк параграфа"), QStringLiteral("Вставить символ"),
+                       QStringLiteral("Найти"), QStringLiteral("Найти и заменить"),
+                       QStringLiteral("Вертикальное выравнивание по умолчанию"),
+                       QStringLiteral("Вертикальное выравниваие по верхнему краю"),
+                       QStringLiteral("Вертикальное выравнивание по середине"),
+                       QStringLiteral("Вертикальное выравнивание по нижнему краю"),
+                       QStringLiteral("Показать символ конца строки"),
+                       QStringLiteral("ToolButton61=Проверка орфографии")};
+    QTest::newRow("table formatting bar")
+        << 1
+        << QStringList{QStringLiteral("[RVFontComboBox1]"), QStringLiteral("[RVFontSizeComboBox1]"),
+                       QStringLiteral("Увеличить размер шрифта на единицу"),
+                       QStringLiteral("Уменьшить размер шрифта на единицу"), QStringLiteral("Цвет шрифта"),
+                       QStringLiteral("Цвет фона текста"), QStringLiteral("Полужирный"), QStringLiteral("Курсив"),
+                       QStringLiteral("Подчёркнутый"), QStringLiteral("Нижний индекс"),
+                       QStringLiteral("Верхний индекс"), QStringLiteral("Нумерованный список"),
+                       QStringLiteral("Маркированный список"), QStringLiteral("Текст по левому краю"),
+                       QStringLiteral("Текст по центру"), QStringLiteral("Текст по правому краю"),
+                       QStringLiteral("Текст по ширине")};
+    QTest::newRow("title template bar")
+        << 2
+        << QStringList{QStringLiteral("ToolButton1=&Отменить"), QStringLiteral("ToolButton2=Повторить"),
+                       QStringLiteral("[RVFontComboBox1]"), QStringLiteral("[RVFontSizeComboBox1]"),
+                       QStringLiteral("ToolButton26=Увеличить размер"), QStringLiteral("ToolButton27=Уменьшить размер"),
+                       QStringLiteral("ToolButton29=Цвет текста"), QStringLiteral("ToolButton30=Цвет фона текста"),
+                       QStringLiteral("ToolButton40=Полужирный"), QStringLiteral("ToolButton41=Курсив"),
+                       QStringLiteral("ToolButton42=Подчёркнутый"), QStringLiteral("ToolButton38=Нумерованный список"),
+                       QStringLiteral("ToolButton37=Маркированный список"),
+                       QStringLiteral("ToolButton32=Выровнять по левому краю"),
+                       QStringLiteral("ToolButton33=Выровнять по центру"),
+                       QStringLiteral("ToolButton34=Выровнять по правому краю"),
+                       QStringLiteral("ToolButton35=Выровнять по ширине")};
+}
+
+void TestEditActions::toolBarsInOrder()
+{
+    QFETCH(int, bar);
+    QFETCH(QStringList, expected);
+    TableRig rig;
+    rig.show();
+    QToolBar toolBar;
+    toolBar.show();
+    if (bar == 0)
+        rt::FormatToolBar::fillTableEditBar(&toolBar, rig.edit);
+    else if (bar == 1)
+        rt::FormatToolBar::fillTableFormatBar(&toolBar, rig.format);
+    else
+        rt::FormatToolBar::fillTemplateBar(&toolBar, rig.edit, rig.format);
+    QStringList seen;
+    for (QAction* a : toolBar.actions()) {
+        if (a->isSeparator())
+            continue;
+        QWidget* w = toolBar.widgetForAction(a);
+        QVERIFY(w);
+        if (auto* button = qobject_cast<QToolButton*>(w)) {
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+            QVERIFY2(!a->icon().pixmap(22, 22).isNull(), qPrintable(a->text()));
+            // The hint the button shows; a caption stands for it where the
+            // window shows one.
+            QToolTip::hideText();
+            QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(button, &tip);
+            const QString hint = bar == 2 && a == rig.edit.action(EA::Undo) ? a->text() : QToolTip::text();
+            seen.append(button->objectName().isEmpty() ? hint : button->objectName() + QLatin1Char('=') + hint);
+        } else {
+            seen.append(QLatin1Char('[') + w->objectName() + QLatin1Char(']'));
+        }
+    }
+    QCOMPARE(seen, expected);
+    if (bar == 2)
+        QCOMPARE(rig.format.action(FA::ListSettings)->text(), QStringLiteral("&Настроить список"));
 }
 
 QTEST_MAIN(TestEditActions)
