@@ -142,6 +142,7 @@ private Q_SLOTS:
     void textColorThroughTheDialog();
     void tableFontCommandChangesBothStyles();
     void tableFontCommandCancelled();
+    void tableFontCommandKeepsASubstitutedFace();
     void lockedFlowEditor();
     void toolBarsInOrder_data();
     void toolBarsInOrder();
@@ -586,6 +587,28 @@ void TestEditActions::tableFontCommandCancelled()
     QCOMPARE(rig.dialogs.unexpectedCalls, 0);
     QCOMPARE(rig.editor.styles()->tables(), before);
     QVERIFY(!rig.editor.canUndo());
+}
+
+void TestEditActions::tableFontCommandKeepsASubstitutedFace()
+{
+    TableRig rig;
+    rt::StyleSheet& sheet = *rig.editor.styles();
+    const QString family = sheet.textStyle(Body).family;
+    QVERIFY(QFontInfo(QFont(family)).family() != family); // drawn with a substitute
+    // Only bold is chosen: the face shown (the substitute) is left alone.
+    rig.dialogs.dialogHandlers.push_back([](QDialog* d) {
+        auto* dialog = qobject_cast<QFontDialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        QFont f = dialog->currentFont();
+        f.setStyleName(QString()); // the style list picks "Bold" from the weight
+        f.setBold(true);
+        dialog->setCurrentFont(f);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(rt::TableFontCommand::run(rig.editor, rig.dialogs, Body, Body));
+    QCOMPARE(sheet.textStyle(Body).family, family);
+    QVERIFY(sheet.textStyle(Body).bold);
 }
 
 void TestEditActions::lockedFlowEditor()
