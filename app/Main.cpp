@@ -5,10 +5,13 @@
 #include "Settings.h"
 #include "ProgramConfig.h"
 #include "ShellIntegration.h"
+#include "card/LessonTable.h"
+#include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
+#include "richtext/TableEditor.h"
 #include "update/DownloadUpdate.h"
 #include "update/PostUpdateStep.h"
 #include "update/UpdateCheck.h"
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -60,6 +64,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     AutoSave->setObjectName(QStringLiteral("AutoSave"));
 
     CreateCardEditors();
+    CreateLessonTable();
     FormCreate();
     CreateWindows();
     ConnectCommands();
@@ -99,6 +104,7 @@ void TForm1::FormCreate()
     tmp = AppPaths::userTmpDir();
     Load = true;
     Saved = true;
+    lessonTable->NumStage = 0;
     titlePage->resetAll(); // today's date, empty fields, row groups collapsed
 }
 
@@ -109,6 +115,24 @@ void TForm1::CreateCardEditors()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titlePage);
     connect(titlePage, &TitlePage::changed, this, [this] { Saved = false; });
+}
+
+void TForm1::CreateLessonTable()
+{
+    lessonTable = new LessonTable(m_dialogs, TabSheet2);
+    auto* layout = new QVBoxLayout(TabSheet2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lessonTable);
+    connect(lessonTable, &LessonTable::changed, this, [this] { Saved = false; });
+    phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
+                                  [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
+    lessonTable->setPhraseMenus(phraseMenus);
+}
+
+void TForm1::PopupGeneration(QObject* sender)
+{
+    phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
+    phraseMenus->PopupGeneration(sender);
 }
 
 void TForm1::CreateWindows()
@@ -166,6 +190,10 @@ void TForm1::PageControl1Change(int index)
     const bool table = index == 1;
     m_commands->N12->menuAction()->setVisible(table);
     m_commands->N182->menuAction()->setVisible(table);
+    if (table) {
+        lessonTable->RichViewEdit1->setFocus();
+        lessonTable->CarretSetupInTable();
+    }
     if (index == 2)
         Load = false;
 }
@@ -188,12 +216,18 @@ void TForm1::FormShow()
 
     CheckDataDirectory();
     SetActivePage(1);
-    // Loading the table and title templates and preparing a fresh lesson
-    // table come here; when the table template is unusable the rest of this
-    // step is skipped. Then the printer is set to landscape.
+    if (!PrepareLessonTable()) {
+        // No usable table template: the rest of the first-shown work is
+        // skipped, without a message.
+        Q_EMIT firstShown();
+        return;
+    }
+    // The title template is loaded here; then the printer is set to
+    // landscape.
     SetActivePage(0);
-    // The phrase menus are built, the general view is composed and a card
-    // named on the command line is opened here.
+    PopupGeneration();
+    // The general view is composed and a card named on the command line is
+    // opened here.
     PostUpdateNews();
     UpdateCheckAtStart();
     const QString autoSaveTime = ReadAutoSaveTime();
@@ -224,6 +258,15 @@ bool TForm1::CheckDataDirectory()
                        "«%2», в переменной окружения ALLUSERSPROFILE.")
             .arg(QDir::toNativeSeparators(dataDir()), AppPaths::dataDirName()));
     return false;
+}
+
+bool TForm1::PrepareLessonTable()
+{
+    lessonTable->SpeedButton4->setText(QString());
+    lessonTable->SelectFont = false;
+    if (!lessonTable->loadTemplateFile(dataFile(QStringLiteral("template.tmp"))))
+        return false;
+    return lessonTable->PrepareFreshTable();
 }
 
 void TForm1::PostUpdateNews()

@@ -7,7 +7,9 @@
 #include <memory>
 
 class Dialogs;
+class LessonTable;
 class MainCommands;
+class PhraseMenus;
 class RunningWindows;
 class Settings;
 class ShellIntegration;
@@ -63,6 +65,8 @@ public:
     QWidget* TabSheet1 = nullptr; // "Титульная страница"
     TitlePage* titlePage = nullptr; // the title page form on TabSheet1
     QWidget* TabSheet2 = nullptr; // "Таблица"
+    LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
+    PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
     TForm7* Form7 = nullptr;      // About box (owned here)
@@ -99,6 +103,10 @@ public:
     void setSaveCommand(SaveCommand command) { m_saveCommand = std::move(command); }
     bool SaveCardForClose();
 
+    // Rebuilds the seven phrase menus from the data directory's phrase
+    // lists (start-up, and the phrase menu editor after its OK).
+    void PopupGeneration(QObject* sender = nullptr);
+
     // Commands.
     void N11Click(); // "Выход"
     void N20Click(); // help
@@ -118,10 +126,12 @@ private:
     void CreateWindows();
     void ConnectCommands();
     void CreateCardEditors();
+    void CreateLessonTable();
     void PageControl1Change(int index);
 
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
+    bool PrepareLessonTable();
     void PostUpdateNews();
     void UpdateCheckAtStart();
     QString ReadAutoSaveTime();

@@ -22,3 +22,16 @@ function(sovarel_add_folder_sources target)
     list(TRANSFORM _files PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
     target_sources(${target} PRIVATE ${_files})
 endfunction()
+
+# The install-time code that sets `_root` to the all-users root of an
+# installation: ALLUSERSPROFILE of the installing environment when set,
+# otherwise SOVAREL_ALLUSERS_ROOT (a relative value lies below the prefix).
+set(SOVAREL_INSTALL_ROOT_CODE "
+    if(NOT \"\$ENV{ALLUSERSPROFILE}\" STREQUAL \"\")
+        set(_root \"\$ENV{ALLUSERSPROFILE}\")
+    elseif(IS_ABSOLUTE \"\${SOVAREL_ALLUSERS_ROOT}\")
+        set(_root \"\${SOVAREL_ALLUSERS_ROOT}\")
+    else()
+        set(_root \"\${CMAKE_INSTALL_PREFIX}/\${SOVAREL_ALLUSERS_ROOT}\")
+    endif()
+")

@@ -1,5 +1,7 @@
 #include "DesktopEntry.h"
 
+#include "platform/DesktopIntegration.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,23 +41,7 @@ QString DesktopEntry::execLine(const QStringList& arguments)
 
 QString DesktopEntry::escapeValue(const QString& value)
 {
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c == QLatin1Char('\\'))
-            out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\t'))
-            out += QStringLiteral("\\t");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
-        else if (c == QLatin1Char(' ') && i == 0)
-            out += QStringLiteral("\\s");
-        else
-            out += c;
-    }
-    return out;
+    return DesktopIntegration::escapeDesktopString(value);
 }
 
 QByteArray DesktopEntry::toBytes() const
