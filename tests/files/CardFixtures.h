@@ -59,4 +59,13 @@ inline CardFile card(const QString& dataDir, int stages = 3)
     return c;
 }
 
+// An autosave file with its general view.
+inline std::optional<CardFile> loadAutoSave(const QString& path, CardError* error = nullptr)
+{
+    const auto bytes = CardFile::readFile(path, error);
+    if (!bytes)
+        return std::nullopt;
+    return CardFile::unpack(*bytes, kPassword, error, CardFile::GeneralView::Read);
+}
+
 } // namespace cardfix

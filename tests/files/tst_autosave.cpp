@@ -20,6 +20,8 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void closeCalledOffKeepsEverything();
     void neverThenAnInterval();
     void tickWritesTheCardAndChangesNothingElse();
+    void failedTickIsShownInTheStatusBar();
     void onlyOwnAutoSaveFilesAreDeleted();
     void namesAreFreshAndExclusive();
     void recoveryList();
@@ -286,12 +289,40 @@ void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
     QVERIFY(!QFileInfo::exists(w.FName));
     QVERIFY(dialogs.messages.isEmpty());
 
-    const auto card = CardFile::load(w.AutoSaveFileName, cardfix::kPassword);
+    const auto card = cardfix::loadAutoSave(w.AutoSaveFileName);
     QVERIFY(card);
     QCOMPARE(card->titlePage, title);
     QVERIFY(card->generalView.has_value());
     // The general view was composed for the tick: it shows the topic.
     QVERIFY(*card->generalView == w.generalView->SRichViewEdit1->document());
+    QVERIFY(w.cardAutoSave->lastError().isEmpty());
+
+    // Nor does a tick mark a saved card as changed.
+    w.Saved = true;
+    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.Saved);
+}
+
+void TestAutoSave::failedTickIsShownInTheStatusBar()
+{
+    TestEnv env;
+    registerCardExtension();
+    store(env, "AutoSaveTime", QStringLiteral("5"));
+    FakeDialogs dialogs;
+    TForm1 w(dialogs);
+    w.FormShow();
+    const QString good = w.AutoSaveFileName;
+    // The autosave file's place is taken by a folder: the tick cannot write.
+    QVERIFY(QFile::remove(good));
+    QVERIFY(QDir().mkpath(good));
+    QVERIFY(!w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(!w.cardAutoSave->lastError().isEmpty());
+    QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Автосохранение не выполнено")));
+    QVERIFY(dialogs.messages.isEmpty());
+    // The next successful tick clears the notice.
+    QVERIFY(QDir().rmdir(good));
+    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.statusBar()->currentMessage().isEmpty());
     QVERIFY(w.cardAutoSave->lastError().isEmpty());
 }
 

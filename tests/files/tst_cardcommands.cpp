@@ -304,7 +304,9 @@ void TestCardCommands::newCardState()
     QCOMPARE(w().lessonTable->RichViewEdit1->toDocument().body.front().table().rows, freshRows);
     QCOMPARE(w().lessonTable->NumStage, 1); // the fresh table's first row
     QCOMPARE(w().SetPaper, TPaperSetting::newCardDefaults());
-    QCOMPARE(w().Form13->templateDocument(), cardfix::readDocument(m_env->dataDir() + QStringLiteral("Title.tmp")));
+    TForm13 fresh;
+    QVERIFY(fresh.LoadTemplate(m_env->dataDir() + QStringLiteral("Title.tmp")));
+    QVERIFY(w().Form13->templateDocument() == fresh.templateDocument());
     QVERIFY(w().cardCommands->OpenDialog1.fileName.isEmpty());
     QVERIFY(w().cardCommands->SaveDialog1.fileName.isEmpty());
 }
@@ -423,7 +425,7 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY(!written);
+    QVERIFY2(!written, qPrintable(QStringLiteral("%1 -> %2").arg(previous.size()).arg(QFileInfo(target).size())));
     QCOMPARE(TestEnv::readFile(target), previous);
     QVERIFY(!w().Saved);
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Урок.svk"));

@@ -121,7 +121,7 @@ void TestCrashSafety::killedAfterTwoTicksIsOfferedAndRecovered()
     QVERIFY(CardAutoSave::isAutoSaveName(QFileInfo(autoSavePath).fileName()));
 
     CardError error;
-    const auto autosaved = CardFile::load(autoSavePath, cardfix::kPassword, &error);
+    const auto autosaved = cardfix::loadAutoSave(autoSavePath, &error);
     QVERIFY2(autosaved, qPrintable(error.detail()));
     QCOMPARE(autosaved->titlePage, original.titlePage);
     QVERIFY(autosaved->generalView.has_value());
@@ -186,7 +186,7 @@ void TestCrashSafety::killedInTheMiddleOfATickKeepsThePreviousAutosave()
 
     QCOMPARE(TestEnv::readFile(autoSavePath), before);
     CardError error;
-    const auto kept = CardFile::load(autoSavePath, cardfix::kPassword, &error);
+    const auto kept = cardfix::loadAutoSave(autoSavePath, &error);
     QVERIFY2(kept, qPrintable(error.detail()));
     QCOMPARE(kept->titlePage, original.titlePage);
     QVERIFY(kept->table == original.table);
