@@ -76,7 +76,8 @@ TForm12::TForm12(TForm1& main, QWidget* parent) : QWidget(parent, Qt::Window), m
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
-    Label1->setStyleSheet(QStringLiteral("background: transparent;"));
+    // A light backdrop keeps the text readable over the band's picture.
+    Label1->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 200); padding: 2px;"));
     root->addWidget(Panel1);
 
     // Middle: the list at the left, the preview filling the rest.
