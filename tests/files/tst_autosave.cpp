@@ -63,6 +63,20 @@ QString olderAutoSave(const TestEnv& env, const QString& name, const QString& to
     return path;
 }
 
+// A private world with the card extension registered and, when given, the
+// autosave interval set.
+struct World
+{
+    TestEnv env;
+    FakeDialogs dialogs;
+    explicit World(const QString& interval = QString())
+    {
+        registerCardExtension();
+        if (!interval.isEmpty())
+            store(env, "AutoSaveTime", interval);
+    }
+};
+
 QString checkedItems(MainCommands& c)
 {
     QStringList names;
@@ -209,10 +223,8 @@ void TestAutoSave::normalCloseRemovesItsLineAndFile()
 
 void TestAutoSave::closeCalledOffKeepsEverything()
 {
-    TestEnv env;
-    registerCardExtension();
-    store(env, "AutoSaveTime", QStringLiteral("15"));
-    FakeDialogs dialogs;
+    World world(QStringLiteral("15"));
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     QVERIFY(w.cardAutoSave->AutoSaveTimer());
@@ -227,10 +239,8 @@ void TestAutoSave::closeCalledOffKeepsEverything()
 
 void TestAutoSave::neverThenAnInterval()
 {
-    TestEnv env;
-    registerCardExtension();
-    store(env, "AutoSaveTime", QStringLiteral("10"));
-    FakeDialogs dialogs;
+    World world(QStringLiteral("10"));
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     QVERIFY(w.cardAutoSave->AutoSaveTimer());
@@ -267,10 +277,8 @@ void TestAutoSave::neverThenAnInterval()
 
 void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
 {
-    TestEnv env;
-    registerCardExtension();
-    store(env, "AutoSaveTime", QStringLiteral("5"));
-    FakeDialogs dialogs;
+    World world(QStringLiteral("5"));
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     const TitlePageData title = cardfix::filledTitlePage();
@@ -305,10 +313,8 @@ void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
 
 void TestAutoSave::failedTickIsShownInTheStatusBar()
 {
-    TestEnv env;
-    registerCardExtension();
-    store(env, "AutoSaveTime", QStringLiteral("5"));
-    FakeDialogs dialogs;
+    World world(QStringLiteral("5"));
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     const QString good = w.AutoSaveFileName;
@@ -328,9 +334,8 @@ void TestAutoSave::failedTickIsShownInTheStatusBar()
 
 void TestAutoSave::onlyOwnAutoSaveFilesAreDeleted()
 {
-    TestEnv env;
-    registerCardExtension();
-    FakeDialogs dialogs;
+    World world;
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     const QString own = olderAutoSave(env, QStringLiteral("33333.svk"), QStringLiteral("A"));
@@ -358,10 +363,8 @@ void TestAutoSave::onlyOwnAutoSaveFilesAreDeleted()
 
 void TestAutoSave::namesAreFreshAndExclusive()
 {
-    TestEnv env;
-    registerCardExtension();
-    store(env, "AutoSaveTime", QStringLiteral("5"));
-    FakeDialogs dialogs;
+    World world(QStringLiteral("5"));
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     // Choosing again and again never takes an existing file.
@@ -382,9 +385,8 @@ void TestAutoSave::namesAreFreshAndExclusive()
 
 void TestAutoSave::recoveryList()
 {
-    TestEnv env;
-    registerCardExtension();
-    FakeDialogs dialogs;
+    World world;
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     TForm12& r = *w.Form12;
@@ -462,9 +464,8 @@ void TestAutoSave::recoveryLoad()
 
 void TestAutoSave::recoveryLoadOfADamagedFile()
 {
-    TestEnv env;
-    registerCardExtension();
-    FakeDialogs dialogs;
+    World world;
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     const QString damaged = env.tmpDir() + QStringLiteral("80000.svk");
@@ -496,9 +497,8 @@ void TestAutoSave::recoveryLoadOfADamagedFile()
 
 void TestAutoSave::recoveryCloseQuestion()
 {
-    TestEnv env;
-    registerCardExtension();
-    FakeDialogs dialogs;
+    World world;
+    auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
     const QString a = olderAutoSave(env, QStringLiteral("90001.svk"), QStringLiteral("A"));
