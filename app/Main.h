@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 
+class CardAutoSave;
+class CardCommands;
 class Composition;
 class Dialogs;
-class LessonTable;
 class GeneralView;
+class LessonTable;
 class MainCommands;
 class PhraseMenus;
 class RunningWindows;
@@ -20,6 +22,7 @@ class ShellIntegration;
 class TForm7;
 class TForm10;
 class TForm11;
+class TForm12;
 class TForm13;
 class UpdateCheck;
 class TitlePage;
@@ -79,8 +82,11 @@ public:
     TForm7* Form7 = nullptr;      // About box (owned here)
     TForm10* Form10 = nullptr;    // update download window
     TForm11* Form11 = nullptr;    // post-update news window
+    TForm12* Form12 = nullptr;    // autosave recovery window (owned here)
     TForm13* Form13 = nullptr;    // title template window (owned here)
     UpdateCheck* updateCheck = nullptr;
+    CardCommands* cardCommands = nullptr; // New, Open, Save, Save As
+    CardAutoSave* cardAutoSave = nullptr; // autosave and crash detection
 
     Settings& settings() const { return *m_settings; }
     ShellIntegration& shell() const { return *m_shell; }
@@ -160,11 +166,14 @@ private:
     bool PrepareLessonTable();
     void LoadTitleTemplate();
     void ComposeAtStart();
+    void OpenFileArgument();
     void PostUpdateNews();
     void UpdateCheckAtStart();
     QString ReadAutoSaveTime();
     void AutoSaveFromSettings(const QString& value);
+    void CleanUpOldAutoSave();
     void HideTableMenus();
+    void OfferCrashRecovery();
     void MarkRunNotEnded();
     void OfferFileAssociation();
 
@@ -177,6 +186,7 @@ private:
     std::unique_ptr<TForm7> m_form7;
     std::unique_ptr<TForm10> m_form10;
     std::unique_ptr<TForm11> m_form11;
+    std::unique_ptr<TForm12> m_form12;
     std::unique_ptr<TForm13> m_form13;
     std::unique_ptr<Composition> m_composition;
     SaveCommand m_saveCommand;
