@@ -9,12 +9,18 @@
 #include "ShellIntegration.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
+#include "card/LessonTable.h"
+#include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "files/AutoSave.h"
+#include "files/CardCommands.h"
+#include "files/RepairAutoSave.h"
 #include "richtext/PagedView.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
+#include "richtext/TableEditor.h"
 #include "update/DownloadUpdate.h"
 #include "update/PostUpdateStep.h"
 #include "update/UpdateCheck.h"
@@ -30,6 +36,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -66,6 +73,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     AutoSave->setObjectName(QStringLiteral("AutoSave"));
 
     CreateCardEditors();
+    CreateLessonTable();
     FormCreate();
     CreateWindows();
     ConnectCommands();
@@ -107,6 +115,7 @@ void TForm1::FormCreate()
     tmp = AppPaths::userTmpDir();
     Load = true;
     Saved = true;
+    lessonTable->NumStage = 0;
     titlePage->resetAll(); // today's date, empty fields, row groups collapsed
 }
 
@@ -124,6 +133,24 @@ void TForm1::CreateCardEditors()
     generalLayout->addWidget(generalView);
     connect(generalView, &GeneralView::changed, this, [this] { Saved = false; });
     TabSheet3->installEventFilter(this);
+}
+
+void TForm1::CreateLessonTable()
+{
+    lessonTable = new LessonTable(m_dialogs, TabSheet2);
+    auto* layout = new QVBoxLayout(TabSheet2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lessonTable);
+    connect(lessonTable, &LessonTable::changed, this, [this] { Saved = false; });
+    phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
+                                  [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
+    lessonTable->setPhraseMenus(phraseMenus);
+}
+
+void TForm1::PopupGeneration(QObject* sender)
+{
+    phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
+    phraseMenus->PopupGeneration(sender);
 }
 
 void TForm1::CreateWindows()
@@ -147,9 +174,15 @@ void TForm1::CreateWindows()
     Form7->BitBtn3->setEnabled(true);
     connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
 
+    cardCommands = new CardCommands(*this, m_dialogs, config.cardPassword(), this);
+    cardAutoSave = new CardAutoSave(*this, *cardCommands, this);
+    m_form12 = std::make_unique<TForm12>(*this);
+    Form12 = m_form12.get();
+
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
     m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
+    m_composition->setLessonTableSource([this] { return lessonTable->RichViewEdit1->toDocument(); });
 }
 
 void TForm1::ConnectCommands()
@@ -158,6 +191,23 @@ void TForm1::ConnectCommands()
     connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
+    // The document commands; the toolbar buttons share the menu items' actions.
+    const auto command = [](QAction* item, auto handler) {
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, item, handler);
+    };
+    command(m_commands->N2, [this] { cardCommands->N2Click(); });
+    command(m_commands->N3, [this] { cardCommands->N3Click(); });
+    command(m_commands->N4, [this] { cardCommands->N4Click(); });
+    command(m_commands->N5, [this] { cardCommands->N5Click(); });
+    setSaveCommand([this] { return cardCommands->N4Click(); });
+    // Autosave: the interval items and the timer's tick.
+    command(m_commands->N51, [this] { cardAutoSave->N51Click(); });
+    command(m_commands->N101, [this] { cardAutoSave->N101Click(); });
+    command(m_commands->N151, [this] { cardAutoSave->N151Click(); });
+    command(m_commands->N301, [this] { cardAutoSave->N301Click(); });
+    command(m_commands->N26, [this] { cardAutoSave->N26Click(); });
+    connect(AutoSave, &QTimer::timeout, cardAutoSave, &CardAutoSave::AutoSaveTimer);
     m_commands->N24->setEnabled(true);
     connect(m_commands->N24, &QAction::triggered, this,
             [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
@@ -187,6 +237,10 @@ void TForm1::PageControl1Change(int index)
     const bool table = index == 1;
     m_commands->N12->menuAction()->setVisible(table);
     m_commands->N182->menuAction()->setVisible(table);
+    if (table) {
+        lessonTable->RichViewEdit1->setFocus();
+        lessonTable->CarretSetupInTable();
+    }
     if (index == 2) {
         Load = false;
         UpdateScaleRichViewFromRecord();
@@ -243,22 +297,25 @@ void TForm1::FormShow()
 
     CheckDataDirectory();
     SetActivePage(1);
-    // Loading the table template and preparing a fresh lesson table come
-    // here; when the table template is unusable the rest of this step is
-    // skipped.
+    if (!PrepareLessonTable()) {
+        // No usable table template: the rest of the first-shown work is
+        // skipped, without a message.
+        Q_EMIT firstShown();
+        return;
+    }
     LoadTitleTemplate();
     // The printer is set to landscape here.
     SetActivePage(0);
-    // The phrase menus are built here.
+    PopupGeneration();
     ComposeAtStart();
-    // A card named on the command line is opened here.
+    OpenFileArgument();
     PostUpdateNews();
     UpdateCheckAtStart();
     const QString autoSaveTime = ReadAutoSaveTime();
-    // Old autosave files are cleaned up here.
+    CleanUpOldAutoSave();
     AutoSaveFromSettings(autoSaveTime);
     HideTableMenus();
-    // The crash recovery offer comes here.
+    OfferCrashRecovery();
     MarkRunNotEnded();
     OfferFileAssociation();
     showMaximized();
@@ -284,6 +341,15 @@ bool TForm1::CheckDataDirectory()
     return false;
 }
 
+bool TForm1::PrepareLessonTable()
+{
+    lessonTable->SpeedButton4->setText(QString());
+    lessonTable->SelectFont = false;
+    if (!lessonTable->loadTemplateFile(dataFile(QStringLiteral("template.tmp"))))
+        return false;
+    return lessonTable->PrepareFreshTable();
+}
+
 void TForm1::LoadTitleTemplate()
 {
     // A missing template leaves the title part empty, without a message.
@@ -298,6 +364,14 @@ void TForm1::ComposeAtStart()
     generalView->SRichViewEdit1->setPageNumberFont(numbers);
     generalView->SRichViewEdit1->setPageNumbersVisible(true);
     UpdateScaleRichViewFromRecord();
+}
+
+void TForm1::OpenFileArgument()
+{
+    isClickOnFile = false;
+    // Only the first argument is a card; the others are ignored.
+    if (!m_options.arguments.isEmpty())
+        cardCommands->OpenGivenFile(m_options.arguments.constFirst());
 }
 
 void TForm1::PostUpdateNews()
@@ -322,30 +396,25 @@ QString TForm1::ReadAutoSaveTime()
     return value;
 }
 
+void TForm1::CleanUpOldAutoSave()
+{
+    cardAutoSave->CleanUpAtStart(SovarelAppDetect());
+}
+
 void TForm1::AutoSaveFromSettings(const QString& value)
 {
-    AutoSaveFileName.clear();
-    bool ok = false;
-    const int minutes = value.toInt(&ok);
-    // Anything but a sensible whole number of minutes means "none".
-    if (value == QLatin1String(Settings::kAutoSaveNone) || !ok || minutes <= 0 || minutes > INT_MAX / 60000) {
-        m_commands->N26->setChecked(true);
-        AutoSave->stop();
-        return;
-    }
-    for (const auto& [item, itemMinutes] : m_commands->autoSaveItems()) {
-        if (itemMinutes == minutes)
-            item->setChecked(true);
-    }
-    // Autosave is enabled here (it assigns AutoSaveFileName).
-    AutoSave->setInterval(minutes * 60000);
-    AutoSave->start();
+    cardAutoSave->StartFromSettings(value);
 }
 
 void TForm1::HideTableMenus()
 {
     m_commands->N12->menuAction()->setVisible(false);
     m_commands->N182->menuAction()->setVisible(false);
+}
+
+void TForm1::OfferCrashRecovery()
+{
+    cardAutoSave->OfferRecovery(SovarelAppDetect());
 }
 
 void TForm1::MarkRunNotEnded()
@@ -379,7 +448,7 @@ bool TForm1::FormCloseQuery()
         }
     }
     m_settings->setShutdownAppNormal(true);
-    // This run's autosave file is removed here.
+    cardAutoSave->DeleteAutoSaveFile();
     return true;
 }
 
@@ -393,6 +462,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         m_closed = true;
         m_windows->remove(m_options.processId);
         Form7->hide();
+        Form12->hide();
     }
     event->accept();
 }

@@ -8,19 +8,24 @@
 #include <functional>
 #include <memory>
 
+class CardAutoSave;
+class CardCommands;
 class Composition;
 class Dialogs;
 class ExportCommands;
 class PrintCommand;
 class TForm5;
 class GeneralView;
+class LessonTable;
 class MainCommands;
+class PhraseMenus;
 class RunningWindows;
 class Settings;
 class ShellIntegration;
 class TForm7;
 class TForm10;
 class TForm11;
+class TForm12;
 class TForm13;
 class UpdateCheck;
 class TitlePage;
@@ -72,6 +77,8 @@ public:
     QWidget* TabSheet1 = nullptr; // "Титульная страница"
     TitlePage* titlePage = nullptr; // the title page form on TabSheet1
     QWidget* TabSheet2 = nullptr; // "Таблица"
+    LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
+    PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     GeneralView* generalView = nullptr; // the general view on TabSheet3
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
@@ -79,8 +86,11 @@ public:
     TForm7* Form7 = nullptr;      // About box (owned here)
     TForm10* Form10 = nullptr;    // update download window
     TForm11* Form11 = nullptr;    // post-update news window
+    TForm12* Form12 = nullptr;    // autosave recovery window (owned here)
     TForm13* Form13 = nullptr;    // title template window (owned here)
     UpdateCheck* updateCheck = nullptr;
+    CardCommands* cardCommands = nullptr; // New, Open, Save, Save As
+    CardAutoSave* cardAutoSave = nullptr; // autosave and crash detection
 
     Settings& settings() const { return *m_settings; }
     ShellIntegration& shell() const { return *m_shell; }
@@ -137,6 +147,9 @@ public:
     void N9Click();                   // print
     // The general view's page setup changed through the dialog.
     void SRVEFilesrvActionPageSetup1Change();
+    // Rebuilds the seven phrase menus from the data directory's phrase
+    // lists (start-up, and the phrase menu editor after its OK).
+    void PopupGeneration(QObject* sender = nullptr);
 
     // Commands.
     void N11Click(); // "Выход"
@@ -160,17 +173,22 @@ private:
     void CreateCardEditors();
     void CreateOutputWindows();
     void ConnectOutputCommands();
+    void CreateLessonTable();
     void PageControl1Change(int index);
 
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
+    bool PrepareLessonTable();
     void LoadTitleTemplate();
     void ComposeAtStart();
+    void OpenFileArgument();
     void PostUpdateNews();
     void UpdateCheckAtStart();
     QString ReadAutoSaveTime();
     void AutoSaveFromSettings(const QString& value);
+    void CleanUpOldAutoSave();
     void HideTableMenus();
+    void OfferCrashRecovery();
     void MarkRunNotEnded();
     void OfferFileAssociation();
 
@@ -183,6 +201,7 @@ private:
     std::unique_ptr<TForm7> m_form7;
     std::unique_ptr<TForm10> m_form10;
     std::unique_ptr<TForm11> m_form11;
+    std::unique_ptr<TForm12> m_form12;
     std::unique_ptr<TForm13> m_form13;
     std::unique_ptr<Composition> m_composition;
     ExportCommands* m_exportCommands = nullptr;

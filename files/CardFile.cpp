@@ -78,6 +78,13 @@ bool CardFile::save(const QString& path, const QString& password, CardError* err
         file.cancelWriting();
         return false;
     }
+    // The last buffered bytes are written here; QSaveFile::commit() would
+    // rename a file whose final write failed (a full disk, a size limit).
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return setError(error, CardError(CardError::Kind::WriteFailed, QString(), reason));
+    }
     if (!file.commit())
         return setError(error, CardError(CardError::Kind::WriteFailed, QString(), file.errorString()));
     return true;

@@ -120,7 +120,8 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
             out.append(kWords.at(int(rng() % kWords.size())));
         QString s = out.join(QLatin1Char(' '));
         s[0] = s.at(0).toUpper();
-        return s + QLatin1Char('.');
+        // A QString, not a string builder that would refer to `s` after return.
+        return QString(s + QLatin1Char('.'));
     };
     auto fill = [&](int r, int c) {
         rt::Cell& cell = t.at(r, c);

@@ -19,7 +19,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("saved");
         QTest::addColumn<int>("answer");    // to the close question
-        QTest::addColumn<int>("save");      // 0: no save command, 1: writes, 2: write fails, 3: dialog cancelled
+        QTest::addColumn<int>("save");      // 0: the program's own Save (its folder is missing), 1: writes, 2: write fails, 3: dialog cancelled
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("saveRuns");
 
@@ -30,7 +30,7 @@ private Q_SLOTS:
         QTest::newRow("Yes, saved") << false << int(QMessageBox::Yes) << 1 << true << true;
         QTest::newRow("Yes, write failed") << false << int(QMessageBox::Yes) << 2 << false << true;
         QTest::newRow("Yes, save dialog cancelled") << false << int(QMessageBox::Yes) << 3 << false << true;
-        QTest::newRow("Yes, no save command yet") << false << int(QMessageBox::Yes) << 0 << false << false;
+        QTest::newRow("Yes, the program's Save fails") << false << int(QMessageBox::Yes) << 0 << false << false;
     }
     void closePrompt()
     {
@@ -70,6 +70,8 @@ private Q_SLOTS:
         w.FName = QStringLiteral("/home/учитель/урок.svk");
         if (!saved)
             dialogs.messageAnswers.push_back(QMessageBox::StandardButton(answer));
+        if (!saved && save == 0)
+            dialogs.messageAnswers.push_back(QMessageBox::Ok); // the failed write's message
 
         QCOMPARE(w.close(), closes);
         QCOMPARE(w.isVisible(), !closes);
@@ -79,7 +81,7 @@ private Q_SLOTS:
         if (saved) {
             QVERIFY(dialogs.messages.isEmpty());
         } else {
-            QCOMPARE(dialogs.messages.size(), 1);
+            QCOMPARE(dialogs.messages.size(), save == 0 ? 2 : 1);
             const auto& m = dialogs.messages.first();
             QCOMPARE(m.caption, QStringLiteral("Подтверждение сохранения"));
             QCOMPARE(m.text, QStringLiteral("Сохранить изменения в файле?"));

@@ -118,10 +118,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("N2") << "N2" << "Создать" << "Ctrl+N" << false;
-        QTest::newRow("N3") << "N3" << "Открыть" << "Ctrl+O" << false;
-        QTest::newRow("N4") << "N4" << "Сохранить" << "Ctrl+S" << false;
-        QTest::newRow("N5") << "N5" << "Сохранить как..." << "" << false;
+        QTest::newRow("N2") << "N2" << "Создать" << "Ctrl+N" << true;
+        QTest::newRow("N3") << "N3" << "Открыть" << "Ctrl+O" << true;
+        QTest::newRow("N4") << "N4" << "Сохранить" << "Ctrl+S" << true;
+        QTest::newRow("N5") << "N5" << "Сохранить как..." << "" << true;
         QTest::newRow("Word") << "MicrosoftOfficeWord1" << "&Документ Microsoft Word" << "" << true;
         QTest::newRow("PDF") << "PDF2" << "Документ PDF" << "" << true;
         QTest::newRow("N8") << "N8" << "Предварительный просмотр" << "" << true;
@@ -134,11 +134,11 @@ private Q_SLOTS:
         QTest::newRow("N196") << "N196" << "Коммуникативные результаты" << "" << false;
         QTest::newRow("N22") << "N22" << "Настройка шаблона титульного листа" << "" << false;
         QTest::newRow("N24") << "N24" << "Проверять обновления при загрузке" << "" << true;
-        QTest::newRow("N51") << "N51" << "Каждые 5 минут" << "" << false;
-        QTest::newRow("N101") << "N101" << "Каждые 10 минут" << "" << false;
-        QTest::newRow("N151") << "N151" << "Каждые 15 минут" << "" << false;
-        QTest::newRow("N301") << "N301" << "Каждые 30 минут" << "" << false;
-        QTest::newRow("N26") << "N26" << "Никогда" << "" << false;
+        QTest::newRow("N51") << "N51" << "Каждые 5 минут" << "" << true;
+        QTest::newRow("N101") << "N101" << "Каждые 10 минут" << "" << true;
+        QTest::newRow("N151") << "N151" << "Каждые 15 минут" << "" << true;
+        QTest::newRow("N301") << "N301" << "Каждые 30 минут" << "" << true;
+        QTest::newRow("N26") << "N26" << "Никогда" << "" << true;
         QTest::newRow("N20") << "N20" << "Вызов справки" << "" << true;
         QTest::newRow("N21") << "N21" << "О программе" << "" << true;
     }
@@ -325,7 +325,8 @@ private Q_SLOTS:
         QCOMPARE(w.AutoSave->isActive(), interval != 0);
         if (interval)
             QCOMPARE(w.AutoSave->interval(), interval);
-        QVERIFY(w.AutoSaveFileName.isEmpty());
+        // A running autosave has chosen this run's file.
+        QCOMPARE(w.AutoSaveFileName.isEmpty(), interval == 0);
     }
 
     void updateCheckSettingReachesMenuAndAboutBox()

@@ -1,0 +1,117 @@
+// Figures of the lesson table commands on the generated lesson table (about
+// 200 rows): add row, add sub-stage and delete row in the middle, inserting
+// a phrase, and building the seven phrase menus from the shipped lists.
+// Prints medians in milliseconds.
+#include "bench/common/LessonTableGenerator.h"
+#include "card/LessonTable.h"
+#include "card/PhraseMenus.h"
+#include "platform/Dialogs.h"
+#include "richtext/StyleSheet.h"
+#include "richtext/TableEditor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& samples, const char* bar)
+{
+    std::printf("%-44s median %7.2f ms  (min %.2f, max %.2f, n=%zu)  bar: %s\n", what, median(samples),
+                *std::min_element(samples.begin(), samples.end()),
+                *std::max_element(samples.begin(), samples.end()), samples.size(), bar);
+}
+
+double timeOnce(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// No dialog comes up on the generated card.
+class NoDialogs : public Dialogs
+{
+public:
+    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString&, QMessageBox::StandardButtons,
+                                        QMessageBox::StandardButton) override
+    {
+        std::fputs("unexpected message\n", stderr);
+        return QMessageBox::Ok;
+    }
+    std::optional<FileAnswer> openFile(QWidget*, const FileRequest&) override { return std::nullopt; }
+    std::optional<FileAnswer> saveFile(QWidget*, const FileRequest&) override { return std::nullopt; }
+    int exec(QDialog*) override { return 0; }
+    bool openUrl(const QUrl&) override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const rt::Document doc = benchgen::makeLessonTable();
+    NoDialogs dialogs;
+    LessonTable lt(dialogs);
+    lt.resize(1500, 900);
+    lt.show();
+    QCoreApplication::processEvents();
+    rt::TableEditor* e = lt.RichViewEdit1;
+
+    const auto load = [&] {
+        lt.loadTemplate(doc);
+        lt.StyleAutoTableNum = e->styles()->findTextByName(QStringLiteral("AutoTableStyle"));
+        QCoreApplication::processEvents();
+    };
+    load();
+    const int rows = e->rowCount();
+    const int middle = e->GetMainCell(rows / 2, 0).row;
+    std::printf("lesson table: %d rows x %d columns\n", rows, e->columnCount());
+
+    constexpr int kRuns = 15;
+    std::vector<double> addRow, addSubStage, deleteRow, phrase;
+    for (int i = 0; i < kRuns; ++i) {
+        load();
+        e->EditCell(middle, 4);
+        addRow.push_back(timeOnce([&] { lt.SpeedButton1Click(); }));
+        load();
+        e->EditCell(middle, 4);
+        addSubStage.push_back(timeOnce([&] { lt.SpeedButton2Click(); }));
+        load();
+        e->EditCell(middle, 4);
+        deleteRow.push_back(timeOnce([&] { lt.SpeedButton4Click(); }));
+        load();
+        e->EditCell(middle, 5);
+        phrase.push_back(timeOnce([&] { lt.MenuTextInTable(QStringLiteral("Работают в парах, обсуждают решение")); }));
+    }
+    report("add row (caret in the middle)", addRow, "30 ms");
+    report("add sub-stage in the middle", addSubStage, "30 ms");
+    report("delete a stage row in the middle", deleteRow, "30 ms");
+    report("insert a phrase", phrase, "10 ms");
+
+    PhraseMenus menus(&lt, lt.ImageTableMenu.value(1), [](const QString&) {});
+    menus.setMenuDir(QStringLiteral(SOVAREL_STAGED_DATA) + QStringLiteral("/Menu"));
+    std::vector<double> popups;
+    for (int i = 0; i < kRuns; ++i)
+        popups.push_back(timeOnce([&] { menus.PopupGeneration(); }));
+    int items = 0;
+    for (int i = 0; i < PhraseMenus::kCount; ++i)
+        items += int(menus.menu(i)->actions().size());
+    std::printf("phrase menus: %d items\n", items);
+    report("PopupGeneration (seven shipped lists)", popups, "20 ms");
+    return 0;
+}

@@ -1,0 +1,495 @@
+// New, Open, Save and Save As on the real main window, with scripted dialogs.
+
+#include "CardFixtures.h"
+#include "app/AppTestSupport.h"
+#include "common/FakeDialogs.h"
+#include "common/TestEnv.h"
+
+#include "app/Main.h"
+#include "app/MainCommands.h"
+#include "card/LessonTable.h"
+#include "card/PaperSetting.h"
+#include "card/TitlePage.h"
+#include "editors/EditTitle2.h"
+#include "files/CardCommands.h"
+#include "richtext/TableEditor.h"
+
+#include <QAction>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/resource.h>
+#include <csignal>
+
+using namespace apptest;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("ЗИВ Веленор 1.0 - ");
+
+std::optional<Dialogs::FileAnswer> answer(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    return Dialogs::FileAnswer{path, QString()};
+}
+
+// What the editors hold, for comparisons.
+struct Snapshot
+{
+    TitlePageData titlePage;
+    rt::Document table;
+    rt::Document titleTemplate;
+    TPaperSetting paper;
+    QString fileName;
+    QString caption;
+    bool saved;
+
+    static Snapshot of(TForm1& w)
+    {
+        return {w.titlePage->data(), w.lessonTable->RichViewEdit1->toDocument(), w.Form13->templateDocument(),
+                w.SetPaper, w.FName, w.windowTitle(), w.Saved};
+    }
+    bool cardEquals(const Snapshot& o) const
+    {
+        return titlePage == o.titlePage && table == o.table && titleTemplate == o.titleTemplate && paper == o.paper;
+    }
+};
+
+// Fills the editors with a card other than the new one.
+void fillCard(TForm1& w, const CardFile& card)
+{
+    w.titlePage->setData(card.titlePage);
+    QVERIFY(w.lessonTable->loadTemplate(card.table));
+    w.Form13->LoadTemplate(card.titleTemplate);
+    w.InitSetPaper(true, *card.paperSet);
+    w.UpdateScaleRichViewFromRecord();
+    w.Saved = false;
+}
+
+} // namespace
+
+class TestCardCommands : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<TestEnv>();
+        registerCardExtension();
+        m_dialogs = std::make_unique<FakeDialogs>();
+        m_form = std::make_unique<TForm1>(*m_dialogs);
+        m_form->FormShow();
+        QCOMPARE(m_dialogs->unexpectedCalls, 0);
+    }
+    void cleanup()
+    {
+        m_form.reset();
+        m_dialogs.reset();
+        m_env.reset();
+    }
+
+    void commandsAreWired();
+    void saveNames_data();
+    void saveNames();
+    void saveAsCancelledOnANewCardAddsNoExtensionLater();
+    void promptBeforeNewAndOpen_data();
+    void promptBeforeNewAndOpen();
+    void newCardState();
+    void roundTrip();
+    void unreadableCardKeepsTheCurrentOne_data();
+    void unreadableCardKeepsTheCurrentOne();
+    void failedSaveKeepsThePreviousFile();
+    void saveIntoAMissingFolderSaysWhy();
+    void commandLineArgument();
+    void damagedCommandLineArgument();
+
+private:
+    TForm1& w() { return *m_form; }
+    FakeDialogs& dialogs() { return *m_dialogs; }
+    QString path(const QString& name) const { return m_env->path(name); }
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<FakeDialogs> m_dialogs;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestCardCommands::commandsAreWired()
+{
+    MainCommands& c = *w().commands();
+    for (QAction* item : {c.N2, c.N3, c.N4, c.N5})
+        QVERIFY(item->isEnabled());
+    QCOMPARE(c.N2->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(c.N3->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(c.N4->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QVERIFY(c.N5->shortcut().isEmpty());
+    QCOMPARE(w().findChild<QToolButton*>(QStringLiteral("ToolButton3"))->defaultAction(), c.N4);
+
+    // Save through the menu item, with the Save dialog and its filter.
+    dialogs().fileAnswers.push_back(answer(path(QStringLiteral("карта"))));
+    c.N4->trigger();
+    QCOMPARE(dialogs().files.size(), 1);
+    const Dialogs::FileRequest& request = dialogs().files.constFirst().request;
+    QVERIFY(dialogs().files.constFirst().save);
+    QCOMPARE(request.filters.size(), 1);
+    QVERIFY(request.filters.constFirst().endsWith(QStringLiteral("(svk) (*.svk)")));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("карта.svk"))));
+
+    // Open through the menu item, with the Open dialog and its filter.
+    dialogs().fileAnswers.push_back(std::nullopt);
+    c.N3->trigger();
+    QCOMPARE(dialogs().files.size(), 2);
+    QVERIFY(!dialogs().files.constLast().save);
+    QVERIFY(dialogs().files.constLast().request.filters.constFirst().endsWith(QStringLiteral("(SVK) (*.svk)")));
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+}
+
+void TestCardCommands::saveNames_data()
+{
+    QTest::addColumn<QString>("current");  // FName before, relative; empty: never saved
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<QString>("chosen");   // the Save dialog's answer; empty: cancelled; "-": no dialog
+    QTest::addColumn<QString>("written");  // the file written; empty: none
+    QTest::addColumn<QString>("caption");  // the caption after
+
+    const QString n = QStringLiteral("Безимени.svk");
+    QTest::newRow("new card, урок.txt") << "" << false << "урок.txt" << "урок.txt.svk" << "урок.txt.svk";
+    QTest::newRow("new card, no extension") << "" << false << "урок" << "урок.svk" << "урок.svk";
+    QTest::newRow("new card, dialog cancelled") << "" << false << "" << "" << n;
+    QTest::newRow("opened Урок.SVK") << "Урок.SVK" << false << "-" << "Урок.SVK.svk" << "Урок.SVK.svk";
+    QTest::newRow("opened урок.svk") << "урок.svk" << false << "-" << "урок.svk" << "урок.svk";
+    QTest::newRow("Save As, урок.txt kept") << "урок.svk" << true << "урок.txt" << "урок.txt" << "урок.txt";
+    QTest::newRow("Save As cancelled, card with a path") << "урок.svk" << true << "" << "урок.svk" << "урок.svk";
+    QTest::newRow("Save As cancelled, new card") << "" << true << "" << "" << n;
+}
+
+void TestCardCommands::saveNames()
+{
+    QFETCH(QString, current);
+    QFETCH(bool, saveAs);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QString, caption);
+
+    if (!current.isEmpty()) {
+        w().FName = path(current);
+        w().SetCardCaption(w().FName);
+    }
+    w().Saved = false;
+    if (chosen != QLatin1String("-"))
+        dialogs().fileAnswers.push_back(answer(chosen.isEmpty() ? QString() : path(chosen)));
+
+    const bool ok = saveAs ? w().cardCommands->N5Click() : w().cardCommands->N4Click();
+    QCOMPARE(ok, !written.isEmpty());
+    QCOMPARE(dialogs().files.size(), chosen == QLatin1String("-") ? 0 : 1);
+    const QStringList files = QDir(m_env->path(QString())).entryList({QStringLiteral("*")}, QDir::Files);
+    QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
+    if (!written.isEmpty()) {
+        QVERIFY(CardFile::load(path(written), cardfix::kPassword));
+        QCOMPARE(w().FName, path(written));
+        QVERIFY(w().Saved);
+        QVERIFY(!w().SaveAsButton);
+    } else {
+        QVERIFY(!w().Saved);
+    }
+    QCOMPARE(w().windowTitle(), kPrefix + caption);
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+}
+
+void TestCardCommands::saveAsCancelledOnANewCardAddsNoExtensionLater()
+{
+    dialogs().fileAnswers.push_back(std::nullopt);
+    QVERIFY(!w().cardCommands->N5Click());
+    QVERIFY(w().SaveAsButton);
+    // The next Save asks again and keeps the name as chosen.
+    dialogs().fileAnswers.push_back(answer(path(QStringLiteral("урок.txt"))));
+    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt"))));
+    QVERIFY(!w().SaveAsButton);
+    // A plain Save then appends the card extension.
+    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt.svk"))));
+    QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("урок.txt.svk"));
+}
+
+void TestCardCommands::promptBeforeNewAndOpen_data()
+{
+    QTest::addColumn<bool>("open");     // Open, else New
+    QTest::addColumn<int>("reply");     // to "Сохранить изменения в файле?"
+    QTest::addColumn<QString>("saveAs"); // the Save dialog's answer after "Да"; empty: cancelled
+    QTest::addColumn<bool>("runs");     // the command goes on
+    QTest::addColumn<bool>("written");  // the old card was written
+
+    for (const bool open : {false, true}) {
+        const char* c = open ? "Open" : "New";
+        QTest::addRow("%s, Cancel", c) << open << int(QMessageBox::Cancel) << QString() << false << false;
+        QTest::addRow("%s, No", c) << open << int(QMessageBox::No) << QString() << true << false;
+        QTest::addRow("%s, Yes, saved", c) << open << int(QMessageBox::Yes) << QStringLiteral("старая") << true << true;
+        QTest::addRow("%s, Yes, dialog cancelled", c) << open << int(QMessageBox::Yes) << QString() << false << false;
+    }
+}
+
+void TestCardCommands::promptBeforeNewAndOpen()
+{
+    QFETCH(bool, open);
+    QFETCH(int, reply);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, runs);
+    QFETCH(bool, written);
+
+    const CardFile other = cardfix::card(m_env->dataDir());
+    const QString otherPath = path(QStringLiteral("другая.svk"));
+    QVERIFY(other.save(otherPath, cardfix::kPassword));
+
+    fillCard(w(), cardfix::card(m_env->dataDir(), 5));
+    w().titlePage->setTopic(QStringLiteral("Несохранённая тема"));
+    const Snapshot before = Snapshot::of(w());
+
+    dialogs().messageAnswers.push_back(QMessageBox::StandardButton(reply));
+    if (reply == QMessageBox::Yes)
+        dialogs().fileAnswers.push_back(answer(saveAs.isEmpty() ? QString() : path(saveAs)));
+    if (runs && open)
+        dialogs().fileAnswers.push_back(answer(otherPath));
+
+    const bool ran = open ? w().cardCommands->N3Click() : w().cardCommands->N2Click();
+    QCOMPARE(ran, runs);
+    QCOMPARE(dialogs().messages.size(), 1);
+    QCOMPARE(dialogs().messages.constFirst().caption, QStringLiteral("Подтверждение сохранения"));
+    QCOMPARE(dialogs().messages.constFirst().text, QStringLiteral("Сохранить изменения в файле?"));
+    QCOMPARE(dialogs().messages.constFirst().buttons,
+             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+
+    if (written) {
+        const auto saved = CardFile::load(path(saveAs + QStringLiteral(".svk")), cardfix::kPassword);
+        QVERIFY(saved);
+        QCOMPARE(saved->titlePage.topic, QStringLiteral("Несохранённая тема"));
+    }
+    const Snapshot after = Snapshot::of(w());
+    if (!runs) {
+        QVERIFY(after.cardEquals(before));
+        QCOMPARE(after.caption, before.caption);
+        QVERIFY(!w().Saved);
+        return;
+    }
+    QVERIFY(w().Saved);
+    if (open) {
+        QCOMPARE(after.titlePage, other.titlePage);
+        QCOMPARE(w().FName, otherPath);
+        QCOMPARE(after.caption, kPrefix + QStringLiteral("другая.svk"));
+    } else {
+        QCOMPARE(after.titlePage.topic, QString());
+        QVERIFY(w().FName.isEmpty());
+        QCOMPARE(after.caption, kPrefix + QStringLiteral("Безимени.svk"));
+    }
+}
+
+void TestCardCommands::newCardState()
+{
+    const int freshRows = w().lessonTable->RichViewEdit1->toDocument().body.front().table().rows;
+    fillCard(w(), cardfix::card(m_env->dataDir(), 7));
+    w().FName = path(QStringLiteral("старая.svk"));
+    w().Saved = true;
+    w().SetActivePage(1);
+
+    QVERIFY(w().cardCommands->N2Click());
+    QVERIFY(dialogs().messages.isEmpty()); // nothing unsaved: no question
+    QVERIFY(w().FName.isEmpty());
+    QVERIFY(w().Saved);
+    QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Безимени.svk"));
+    QCOMPARE(w().PageControl1->currentIndex(), 0);
+    QCOMPARE(w().titlePage->data().subject, TitlePageData::SubjectPrompt);
+    QCOMPARE(w().titlePage->EduPurpose(), 0);
+    QCOMPARE(w().lessonTable->RichViewEdit1->toDocument().body.front().table().rows, freshRows);
+    QCOMPARE(w().lessonTable->NumStage, 1); // the fresh table's first row
+    QCOMPARE(w().SetPaper, TPaperSetting::newCardDefaults());
+    TForm13 fresh;
+    QVERIFY(fresh.LoadTemplate(m_env->dataDir() + QStringLiteral("Title.tmp")));
+    QVERIFY(w().Form13->templateDocument() == fresh.templateDocument());
+    QVERIFY(w().cardCommands->OpenDialog1.fileName.isEmpty());
+    QVERIFY(w().cardCommands->SaveDialog1.fileName.isEmpty());
+}
+
+void TestCardCommands::roundTrip()
+{
+    fillCard(w(), cardfix::card(m_env->dataDir(), 6));
+    const Snapshot filled = Snapshot::of(w());
+    QVERIFY(!(filled.paper == TPaperSetting::newCardDefaults()));
+
+    const QString target = path(QStringLiteral("Урок 5.svk"));
+    dialogs().fileAnswers.push_back(answer(target));
+    QVERIFY(w().cardCommands->N4Click());
+
+    QVERIFY(w().cardCommands->N2Click());
+    QVERIFY(!Snapshot::of(w()).cardEquals(filled));
+
+    dialogs().fileAnswers.push_back(answer(target));
+    QVERIFY(w().cardCommands->N3Click());
+    const Snapshot opened = Snapshot::of(w());
+    QCOMPARE(opened.titlePage, filled.titlePage);
+    QVERIFY(opened.table == filled.table);
+    QVERIFY(opened.titleTemplate == filled.titleTemplate);
+    QCOMPARE(opened.paper, filled.paper);
+    QCOMPARE(opened.fileName, target);
+    QCOMPARE(opened.caption, kPrefix + QStringLiteral("Урок 5.svk"));
+    QVERIFY(opened.saved);
+    QCOMPARE(w().PageControl1->currentIndex(), 0);
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+}
+
+void TestCardCommands::unreadableCardKeepsTheCurrentOne_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QStringList>("captions"); // of the messages shown, in order
+
+    const QString readError = QStringLiteral("Ошибка при открытии");
+    QTest::newRow("missing file") << QByteArray("missing") << QStringList{QStringLiteral("Отсутствует файл"), readError};
+    QTest::newRow("not an archive") << QByteArray("garbage")
+                                    << QStringList{QStringLiteral("Ошибка чтения файла"), readError};
+    QTest::newRow("truncated") << QByteArray("truncated")
+                               << QStringList{QStringLiteral("Ошибка чтения файла"), readError};
+    QTest::newRow("wrong password") << QByteArray("password") << QStringList{readError};
+    QTest::newRow("no table") << QByteArray("notable") << QStringList{readError};
+}
+
+void TestCardCommands::unreadableCardKeepsTheCurrentOne()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QStringList, captions);
+
+    const QString bad = path(QStringLiteral("плохая.svk"));
+    CardFile good = cardfix::card(m_env->dataDir());
+    if (kind == "garbage") {
+        QVERIFY(TestEnv::writeFile(bad, QByteArray("это не архив, а просто текст").repeated(10)));
+    } else if (kind == "truncated") {
+        const QByteArray bytes = good.pack(cardfix::kPassword);
+        QVERIFY(TestEnv::writeFile(bad, bytes.left(bytes.size() / 2)));
+    } else if (kind == "password") {
+        QVERIFY(good.save(bad, QStringLiteral("другой пароль")));
+    } else if (kind == "notable") {
+        good.table.body.erase(good.table.body.begin());
+        QVERIFY(good.save(bad, cardfix::kPassword));
+    }
+
+    // The current card, unsaved, from a file of its own.
+    fillCard(w(), cardfix::card(m_env->dataDir(), 4));
+    w().FName = path(QStringLiteral("текущая.svk"));
+    w().SetCardCaption(w().FName);
+    w().Saved = true;
+    const Snapshot before = Snapshot::of(w());
+
+    dialogs().fileAnswers.push_back(answer(bad));
+    QVERIFY(!w().cardCommands->N3Click());
+    QStringList shown;
+    for (const auto& m : dialogs().messages) {
+        shown << m.caption;
+        QCOMPARE(m.icon, Dialogs::Icon::Critical);
+    }
+    QCOMPARE(shown, captions);
+    QCOMPARE(dialogs().lastMessageText(), QStringLiteral("Ошибка чтения файла. Возможно файл повреждён."));
+
+    const Snapshot after = Snapshot::of(w());
+    QVERIFY(after.cardEquals(before));
+    QCOMPARE(after.fileName, before.fileName);
+    QCOMPARE(after.caption, before.caption);
+    QVERIFY(w().Saved);
+    QVERIFY(!w().ErrorFile);
+    QVERIFY(w().PageControl1->isVisibleTo(&w()));
+
+    // The program goes on: the card still saves to its own file.
+    QVERIFY(w().cardCommands->N4Click());
+    QCOMPARE(CardFile::load(before.fileName, cardfix::kPassword)->titlePage, before.titlePage);
+}
+
+void TestCardCommands::failedSaveKeepsThePreviousFile()
+{
+    const QString target = path(QStringLiteral("Урок.svk"));
+    fillCard(w(), cardfix::card(m_env->dataDir()));
+    dialogs().fileAnswers.push_back(answer(target));
+    QVERIFY(w().cardCommands->N4Click());
+    const QByteArray previous = TestEnv::readFile(target);
+
+    // The next write fails: files may not grow beyond the old file's size
+    // (a limit that holds for every user, the superuser included).
+    QVERIFY(w().lessonTable->loadTemplate(cardfix::card(m_env->dataDir(), 40).table));
+    w().titlePage->setTopic(QStringLiteral("Изменённая тема"));
+    w().Saved = false;
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(previous.size());
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = w().cardCommands->N4Click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY2(!written, qPrintable(QStringLiteral("%1 -> %2").arg(previous.size()).arg(QFileInfo(target).size())));
+    QCOMPARE(TestEnv::readFile(target), previous);
+    QVERIFY(!w().Saved);
+    QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Урок.svk"));
+    QCOMPARE(dialogs().messages.size(), 1);
+    QCOMPARE(dialogs().messages.constFirst().caption, QStringLiteral("Ошибка при сохранении"));
+    QVERIFY(dialogs().lastMessageText().startsWith(
+        QStringLiteral("Не удалось сохранить технологическую карту в файл «Урок.svk».")));
+    QVERIFY(dialogs().lastMessageText().contains(QStringLiteral("Прежний файл, если он был, не изменён.")));
+    QCOMPARE(QDir(m_env->path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("Урок.svk")});
+}
+
+void TestCardCommands::saveIntoAMissingFolderSaysWhy()
+{
+    w().Saved = false;
+    w().FName = path(QStringLiteral("нет такой папки/урок.svk"));
+    QVERIFY(!w().cardCommands->N4Click());
+    QVERIFY(!w().Saved);
+    QCOMPARE(dialogs().messages.size(), 1);
+    QVERIFY2(dialogs().lastMessageText().contains(QStringLiteral("не существует")),
+             qPrintable(dialogs().lastMessageText()));
+    // The close prompt's "Да" then keeps the window open.
+    dialogs().messageAnswers.push_back(QMessageBox::Yes);
+    QVERIFY(!w().FormCloseQuery());
+}
+
+void TestCardCommands::commandLineArgument()
+{
+    const CardFile card = cardfix::card(m_env->dataDir());
+    const QString first = path(QStringLiteral("Первая.svk"));
+    QVERIFY(card.save(first, cardfix::kPassword));
+    m_form.reset();
+    FakeDialogs dialogs;
+    TForm1::Options options;
+    options.arguments = {first, path(QStringLiteral("вторая, не существует.svk"))};
+    TForm1 window(dialogs, options);
+    window.FormShow();
+    QCOMPARE(dialogs.messages.size(), 0);
+    QCOMPARE(dialogs.files.size(), 0);
+    QCOMPARE(window.FName, first);
+    QCOMPARE(window.windowTitle(), kPrefix + QStringLiteral("Первая.svk"));
+    QCOMPARE(window.titlePage->data(), card.titlePage);
+    QVERIFY(window.Saved);
+    QVERIFY(!window.isClickOnFile);
+    QCOMPARE(window.SetPaper, PaperSetting::read(*card.paperSet));
+}
+
+void TestCardCommands::damagedCommandLineArgument()
+{
+    const QString bad = path(QStringLiteral("битая.svk"));
+    QVERIFY(TestEnv::writeFile(bad, QByteArray("PK\x03\x04 обрывок")));
+    m_form.reset();
+    FakeDialogs dialogs;
+    dialogs.defaultMessageAnswer = QMessageBox::Ok;
+    TForm1::Options options;
+    options.arguments = {bad};
+    TForm1 window(dialogs, options);
+    window.FormShow();
+    QVERIFY(window.formShowDone());
+    QCOMPARE(dialogs.lastMessageText(), QStringLiteral("Ошибка чтения файла. Возможно файл повреждён."));
+    // The start-up went on with a new card, not bound to the damaged file.
+    QVERIFY(window.FName.isEmpty());
+    QCOMPARE(window.windowTitle(), kPrefix + QStringLiteral("Безимени.svk"));
+    QCOMPARE(stored(*m_env, "ShutdownAppNormal"), QStringLiteral("0"));
+}
+
+QTEST_MAIN(TestCardCommands)
+#include "tst_cardcommands.moc"
