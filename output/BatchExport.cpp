@@ -8,8 +8,11 @@
 #include "card/GeneralView.h"
 #include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
+#include "card/TitlePage.h"
 #include "files/CardFile.h"
+#include "files/MainXml.h"
 #include "richtext/PagedView.h"
+#include "richtext/TableEditor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,7 +112,16 @@ int BatchExport::exportCard(const Request& request, FILE* out, FILE* err)
         return kCardUnreadable;
     }
 
-    // The editor's own composition on windows that are never shown.
+    // The card goes into the editors as the Open command puts it there, and
+    // the editor's own composition works on them; nothing is ever shown.
+    rt::TableEditor tableEditor;
+    if (!tableEditor.loadDocument(card->table)) {
+        say(err, QStringLiteral("Не удалось прочитать технологическую карту «%1». В файле нет таблицы урока.")
+                     .arg(cardPath));
+        return kCardUnreadable;
+    }
+    TitlePage titlePage;
+    MainXml::fill(titlePage, card->titlePage);
     TForm13 titleEditor;
     titleEditor.LoadTemplate(card->titleTemplate);
     GeneralView generalView;
@@ -117,10 +129,9 @@ int BatchExport::exportCard(const Request& request, FILE* out, FILE* err)
     QFont numbers(QStringLiteral("Times New Roman"));
     numbers.setPointSize(12);
     view.setPageNumberFont(numbers);
-    const TitlePageData titlePage = card->titlePage;
-    const rt::Document table = card->table;
     Composition composition(
-        titleEditor, generalView, [&titlePage] { return titlePage; }, [&table] { return table; });
+        titleEditor, generalView, [&titlePage] { return titlePage.data(); },
+        [&tableEditor] { return tableEditor.toDocument(); });
     composition.UpdateScaleRichView(PaperSetting::read(card->paperSet.value_or(QByteArray())));
 
     const rt::PagedDocument& pages = view.pagedDocument();
