@@ -5,9 +5,13 @@
 #include "Settings.h"
 #include "ProgramConfig.h"
 #include "ShellIntegration.h"
+#include "card/Composition.h"
+#include "card/GeneralView.h"
 #include "card/LessonTable.h"
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
+#include "editors/EditTitle2.h"
+#include "richtext/PagedView.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
@@ -72,6 +76,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
 
 TForm1::~TForm1()
 {
+    TabSheet3->removeEventFilter(this);
     m_windows->remove(m_options.processId);
 }
 
@@ -99,8 +104,9 @@ void TForm1::FormCreate()
                                     : QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     }
     m_shell = std::make_unique<ShellIntegration>(dataDir(), m_options.programPath, m_dialogs, this);
-    // Spell checker, page settings and the rich-text action captions are set
-    // up here by the lesson table editor and page settings.
+    // The spell checker is set up here by the lesson table editor.
+    SetPaper = TPaperSetting::startupDefaults();
+    // The rich-text action captions are translated here.
     tmp = AppPaths::userTmpDir();
     Load = true;
     Saved = true;
@@ -115,6 +121,13 @@ void TForm1::CreateCardEditors()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titlePage);
     connect(titlePage, &TitlePage::changed, this, [this] { Saved = false; });
+
+    generalView = new GeneralView(TabSheet3);
+    auto* generalLayout = new QVBoxLayout(TabSheet3);
+    generalLayout->setContentsMargins(0, 0, 0, 0);
+    generalLayout->addWidget(generalView);
+    connect(generalView, &GeneralView::changed, this, [this] { Saved = false; });
+    TabSheet3->installEventFilter(this);
 }
 
 void TForm1::CreateLessonTable()
@@ -154,6 +167,10 @@ void TForm1::CreateWindows()
     updateCheck->setAboutBox(Form7);
     Form7->BitBtn3->setEnabled(true);
     connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
+
+    m_form13 = std::make_unique<TForm13>();
+    Form13 = m_form13.get();
+    m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
 }
 
 void TForm1::ConnectCommands()
@@ -194,8 +211,42 @@ void TForm1::PageControl1Change(int index)
         lessonTable->RichViewEdit1->setFocus();
         lessonTable->CarretSetupInTable();
     }
-    if (index == 2)
+    if (index == 2) {
         Load = false;
+        UpdateScaleRichViewFromRecord();
+    }
+}
+
+void TForm1::UpdateScaleRichView()
+{
+    if (!Load && PageControl1->currentWidget() == TabSheet3)
+        InitSetPaper(false);
+    UpdateScaleRichViewFromRecord();
+}
+
+void TForm1::UpdateScaleRichViewFromRecord()
+{
+    m_composition->UpdateScaleRichView(SetPaper);
+}
+
+void TForm1::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
+{
+    SetPaper = ReadFile ? PaperSetting::read(paperSetIni) : PaperSetting::capture(*generalView->SRichViewEdit1, SetPaper);
+}
+
+void TForm1::TabSheet3Hide()
+{
+    if (!Load)
+        InitSetPaper(false);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Hidden by a tab change, by the program or with the window; not when
+    // the desktop merely minimizes the window.
+    if (watched == TabSheet3 && event->type() == QEvent::Hide && !event->spontaneous())
+        TabSheet3Hide();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -222,12 +273,12 @@ void TForm1::FormShow()
         Q_EMIT firstShown();
         return;
     }
-    // The title template is loaded here; then the printer is set to
-    // landscape.
+    LoadTitleTemplate();
+    // The printer is set to landscape here.
     SetActivePage(0);
     PopupGeneration();
-    // The general view is composed and a card named on the command line is
-    // opened here.
+    ComposeAtStart();
+    // A card named on the command line is opened here.
     PostUpdateNews();
     UpdateCheckAtStart();
     const QString autoSaveTime = ReadAutoSaveTime();
@@ -267,6 +318,22 @@ bool TForm1::PrepareLessonTable()
     if (!lessonTable->loadTemplateFile(dataFile(QStringLiteral("template.tmp"))))
         return false;
     return lessonTable->PrepareFreshTable();
+}
+
+void TForm1::LoadTitleTemplate()
+{
+    // A missing template leaves the title part empty, without a message.
+    Form13->LoadTemplate(dataFile(QStringLiteral("Title.tmp")));
+}
+
+void TForm1::ComposeAtStart()
+{
+    // Printing on A4 is set here with the print component.
+    QFont numbers(QStringLiteral("Times New Roman"));
+    numbers.setPointSize(12);
+    generalView->SRichViewEdit1->setPageNumberFont(numbers);
+    generalView->SRichViewEdit1->setPageNumbersVisible(true);
+    UpdateScaleRichViewFromRecord();
 }
 
 void TForm1::PostUpdateNews()

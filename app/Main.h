@@ -1,12 +1,16 @@
 #pragma once
 
+#include "card/PaperSetting.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class Composition;
 class Dialogs;
+class GeneralView;
 class LessonTable;
 class MainCommands;
 class PhraseMenus;
@@ -16,6 +20,7 @@ class ShellIntegration;
 class TForm7;
 class TForm10;
 class TForm11;
+class TForm13;
 class UpdateCheck;
 class TitlePage;
 class QTabWidget;
@@ -58,6 +63,7 @@ public:
     bool Load = true;     // until the user first opens "Общий вид"
     bool ErrorFile = false;
     bool SaveAsButton = false;
+    TPaperSetting SetPaper; // the card's page settings
 
     // Controls and windows.
     MainCommands* commands() const { return m_commands; }
@@ -68,10 +74,12 @@ public:
     LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
     PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
     QWidget* TabSheet3 = nullptr; // "Общий вид"
+    GeneralView* generalView = nullptr; // the general view on TabSheet3
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
     TForm7* Form7 = nullptr;      // About box (owned here)
     TForm10* Form10 = nullptr;    // update download window
     TForm11* Form11 = nullptr;    // post-update news window
+    TForm13* Form13 = nullptr;    // title template window (owned here)
     UpdateCheck* updateCheck = nullptr;
 
     Settings& settings() const { return *m_settings; }
@@ -97,6 +105,23 @@ public:
     // Makes a tab current without running the tab-change handler.
     void SetActivePage(int index);
 
+    // The general view: composed anew from the title template, the title
+    // page, the lesson table and SetPaper. While the user has the general
+    // view tab open, the page changes made there (rulers, page numbers, page
+    // setup) are first taken into SetPaper, so that a composition for
+    // export, preview or autosave does not undo them.
+    void UpdateScaleRichView();
+    // The same with SetPaper as it stands: the record wins (the switch to
+    // the tab, a new card, an opened card).
+    void UpdateScaleRichViewFromRecord();
+    Composition& composition() const { return *m_composition; }
+    // SetPaper from a card's "PaperSet.ini" entry (ReadFile) or from the
+    // general view as it stands.
+    void InitSetPaper(bool ReadFile, const QByteArray& paperSetIni = QByteArray());
+    // The general view tab was hidden: once the user has opened it, its page
+    // settings go back into SetPaper.
+    void TabSheet3Hide();
+
     // The Save command used by the close prompt: returns true only when the
     // card was written. Until one is installed nothing can be saved.
     using SaveCommand = std::function<bool()>;
@@ -120,6 +145,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -132,6 +158,8 @@ private:
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
     bool PrepareLessonTable();
+    void LoadTitleTemplate();
+    void ComposeAtStart();
     void PostUpdateNews();
     void UpdateCheckAtStart();
     QString ReadAutoSaveTime();
@@ -149,6 +177,8 @@ private:
     std::unique_ptr<TForm7> m_form7;
     std::unique_ptr<TForm10> m_form10;
     std::unique_ptr<TForm11> m_form11;
+    std::unique_ptr<TForm13> m_form13;
+    std::unique_ptr<Composition> m_composition;
     SaveCommand m_saveCommand;
     bool m_programTabChange = false;
     bool m_shownOnce = false;

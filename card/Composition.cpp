@@ -1,0 +1,171 @@
+#include "Composition.h"
+
+#include "GeneralView.h"
+#include "PaperSetting.h"
+
+#include "editors/EditTitle2.h"
+#include "richtext/DocumentOps.h"
+#include "richtext/DocumentReader.h"
+#include "richtext/DocumentWriter.h"
+
+#include <QBuffer>
+
+#include <array>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(", ");
+
+// A joined list loses one trailing separator.
+QString withoutTrailingSeparator(QString list)
+{
+    if (list.endsWith(kSeparator))
+        list.chop(kSeparator.size());
+    return list;
+}
+
+// Whether a body shows anything at all: text, a picture or a table.
+bool hasContent(const rt::Body& body)
+{
+    for (const rt::Block& block : body) {
+        if (block.isTable())
+            return true;
+        for (const rt::Item& item : block.paragraph().items) {
+            const auto* text = std::get_if<rt::TextItem>(&item);
+            if (!text || !text->text.isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Composition::Composition(TForm13& titleEditor, GeneralView& generalView, TitlePageSource titlePage,
+                         TableSource lessonTable)
+    : m_titleEditor(titleEditor)
+    , m_generalView(generalView)
+    , m_titlePage(std::move(titlePage))
+    , m_lessonTable(std::move(lessonTable))
+{
+}
+
+void Composition::StagingInTitle(rt::Document& workCopy, const QString& FindWord, const QString& ReplaceWord)
+{
+    rt::replaceAll(workCopy.body, FindWord, ReplaceWord);
+}
+
+void Composition::DeleteBlankLines(rt::Body& body)
+{
+    rt::removeBlankParagraphs(body);
+}
+
+QString Composition::FormsOfWorkList(const TitlePageData& data)
+{
+    const auto& rows = data.rows[TitlePageData::FormsOfWork];
+    QString list;
+    for (int i = 0; i < 3; ++i) {
+        if (!TitlePageData::isBlankRow(rows[std::size_t(i)]))
+            list += rows[std::size_t(i)] + kSeparator;
+    }
+    if (!TitlePageData::isBlankRow(rows[3]))
+        list += rows[3];
+    return withoutTrailingSeparator(list);
+}
+
+QString Composition::EquipmentList(const TitlePageData& data)
+{
+    QString list;
+    if (data.computer)
+        list += QStringLiteral("компьютер, ");
+    if (data.projector)
+        list += QStringLiteral("проектор, ");
+    if (data.whiteboard)
+        list += QStringLiteral("интерактивная доска, ");
+    if (data.other)
+        list += data.otherText;
+    return withoutTrailingSeparator(list);
+}
+
+void Composition::FillPlaceholders(rt::Document& work, const TitlePageData& data)
+{
+    // A prompt text leaves its placeholder visible; an empty field deletes it.
+    if (data.subject != TitlePageData::SubjectPrompt)
+        StagingInTitle(work, kSubject, data.subject);
+    if (data.schoolClass != TitlePageData::ClassPrompt)
+        StagingInTitle(work, kClass, data.schoolClass);
+    StagingInTitle(work, kLessonNumber, data.lessonNumber);
+    StagingInTitle(work, kDate, data.dateText());
+    StagingInTitle(work, kTopic, data.topic);
+
+    if (data.lessonType.isEmpty() || data.lessonType == TitlePageData::LessonTypePrompt) {
+        StagingInTitle(work, kLessonTypeLabel, QString());
+        StagingInTitle(work, kLessonType, QString());
+    } else {
+        StagingInTitle(work, kLessonType, data.lessonType);
+    }
+
+    const std::array<std::pair<TitlePageData::Group, const QString*>, 3> purposes = {{
+        {TitlePageData::Educational, &kEducational},
+        {TitlePageData::Developmental, &kDevelopmental},
+        {TitlePageData::Upbringing, &kUpbringing},
+    }};
+    for (const auto& [group, placeholder] : purposes) {
+        for (int row = 0; row < TitlePageData::MaxRows[group]; ++row) {
+            const QString& text = data.rows[group][std::size_t(row)];
+            StagingInTitle(work, placeholder->arg(row + 1), TitlePageData::isBlankRow(text) ? QString() : text);
+        }
+    }
+
+    // A list left empty takes its label along.
+    const auto labelled = [&](const QString& label, const QString& placeholder, const QString& value) {
+        if (value.isEmpty())
+            StagingInTitle(work, label, QString());
+        StagingInTitle(work, placeholder, value);
+    };
+    labelled(kCrossLinksLabel, kCrossLinks, data.crossLinks);
+    labelled(kDidacticLabel, kDidactic, data.didacticMeans);
+    labelled(kFormsOfWorkLabel, kFormsOfWork, FormsOfWorkList(data));
+    labelled(kEquipmentLabel, kEquipment, EquipmentList(data));
+}
+
+rt::Document Composition::CopyThroughMemory(const rt::Document& document)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    rt::DocumentWriter writer;
+    rt::Document copy;
+    if (writer.write(document, &buffer)) {
+        buffer.seek(0);
+        rt::DocumentReader reader;
+        if (reader.read(&buffer, copy))
+            return copy;
+    }
+    // Only a document beyond the format's limits gets here; a plain copy
+    // is the same document.
+    return document;
+}
+
+rt::Document Composition::TitlePart(const rt::Document& titleTemplate, const TitlePageData& data)
+{
+    rt::Document work = CopyThroughMemory(titleTemplate);
+    FillPlaceholders(work, data);
+    DeleteBlankLines(work.body);
+    return work;
+}
+
+rt::Document Composition::GeneralViewDocument(rt::Document titlePart, const rt::Document& lessonTable)
+{
+    if (!hasContent(titlePart.body))
+        return lessonTable; // no title template: the lesson table alone
+    rt::appendDocument(titlePart, lessonTable, /*pageBreakBefore=*/true);
+    return titlePart;
+}
+
+void Composition::UpdateScaleRichView(const TPaperSetting& SetPaper)
+{
+    rt::Document title = TitlePart(m_titleEditor.templateDocument(), m_titlePage());
+    m_titleEditor.setWorkCopy(title);
+    const rt::Document table = m_lessonTable ? m_lessonTable() : rt::Document();
+    m_generalView.ShowComposition(GeneralViewDocument(std::move(title), table), SetPaper);
+}

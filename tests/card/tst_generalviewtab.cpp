@@ -1,0 +1,175 @@
+#include "common/FakeDialogs.h"
+#include "common/TestEnv.h"
+
+#include "app/Main.h"
+#include "app/ShellIntegration.h"
+#include "bench/common/LessonTableGenerator.h"
+#include "card/Composition.h"
+#include "card/GeneralView.h"
+#include "card/PaperSetting.h"
+#include "card/TitlePage.h"
+#include "editors/EditTitle2.h"
+#include "platform/KeyStore.h"
+#include "richtext/FlowEditor.h"
+#include "richtext/PagedView.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const double kCm = 72 / 2.54;
+
+// A started main window in a private world; the association is registered
+// so that start-up asks nothing.
+struct Started
+{
+    TestEnv env;
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> window;
+
+    explicit Started(const std::function<void(TestEnv&)>& prepare = {})
+    {
+        if (prepare)
+            prepare(env);
+        KeyStore().createKey(QString::fromLatin1(ShellIntegration::kExtensionKey));
+        dialogs.defaultMessageAnswer = QMessageBox::No;
+        window = std::make_unique<TForm1>(dialogs);
+    }
+
+    bool start()
+    {
+        QSignalSpy shown(window.get(), &TForm1::firstShown);
+        window->show();
+        return shown.wait(10000);
+    }
+
+    rt::PagedView* view() const { return window->generalView->SRichViewEdit1; }
+    QString firstPage() const { return view()->pagedDocument().pageText(0); }
+    // A tab change as the user makes it.
+    void userOpensTab(int index) const { window->PageControl1->setCurrentIndex(index); }
+};
+
+} // namespace
+
+class TestGeneralViewTab : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpComposesWithTheTemplate()
+    {
+        Started s;
+        QCOMPARE(s.window->SetPaper, TPaperSetting::startupDefaults());
+        QVERIFY(s.start());
+        QVERIFY(s.window->Load);
+        QVERIFY(s.window->Form13->RichViewEdit1->toPlainText().contains(Composition::kTopic));
+        QVERIFY(s.firstPage().contains(QStringLiteral("Технологическая карта урока")));
+        QCOMPARE(s.view()->orientation(), QPageLayout::Landscape);
+        QCOMPARE(s.view()->paperSize().id(), QPageSize::A4);
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.left() - 0.21 * kCm) < 1e-9);
+        QVERIFY(s.view()->pageNumbersVisible());
+        QVERIFY(s.window->generalView->ToolButton62->isChecked());
+        QCOMPARE(s.view()->pageNumberFont().family(), QStringLiteral("Times New Roman"));
+        QCOMPARE(s.view()->displayMode(), rt::PagedView::DisplayMode::PagePreview);
+        QCOMPARE(s.view()->zoomPercent(), 66.0);
+        QVERIFY(s.window->Saved);
+    }
+
+    void missingTemplateLeavesTheTableAlone()
+    {
+        Started s([](TestEnv& env) { QFile::remove(env.dataDir() + QStringLiteral("Title.tmp")); });
+        const rt::Document table = benchgen::makeLessonTable({3, 2, 1});
+        s.window->composition().setLessonTableSource([&] { return table; });
+        QVERIFY(s.start());
+        QCOMPARE(s.view()->document(), table);
+        QVERIFY(s.firstPage().contains(QStringLiteral("Этап урока")));
+    }
+
+    void openingTheTabComposesAndEndsLoad()
+    {
+        Started s;
+        QVERIFY(s.start());
+        s.window->titlePage->setTopic(QStringLiteral("Дроби"));
+        QVERIFY(!s.firstPage().contains(QStringLiteral("Дроби"))); // not at once
+        s.userOpensTab(2);
+        QVERIFY(!s.window->Load);
+        QVERIFY(s.firstPage().contains(QStringLiteral("Дроби")));
+    }
+
+    void hidingTheTabCapturesOnlyOnceOpened()
+    {
+        Started s;
+        QVERIFY(s.start());
+        const TPaperSetting before = s.window->SetPaper;
+        // Program tab changes while Load holds: nothing is captured.
+        s.view()->setOrientation(QPageLayout::Portrait);
+        s.window->SetActivePage(2);
+        s.window->SetActivePage(0);
+        QVERIFY(s.window->Load);
+        QCOMPARE(s.window->SetPaper, before);
+
+        // Once the user opened the tab, leaving it captures.
+        s.userOpensTab(2);
+        QCOMPARE(s.view()->orientation(), QPageLayout::Landscape); // the record was applied
+        s.window->generalView->ToolButton62->click();
+        QVERIFY(!s.window->Saved);
+        QVERIFY(s.view()->setMarginsPt(QMarginsF(2 * kCm, kCm, 2.5 * kCm, kCm)));
+        QCOMPARE(s.window->SetPaper, before);
+        s.userOpensTab(0);
+        QVERIFY(!s.window->SetPaper.NumPageNoVisible);
+        QCOMPARE(s.window->SetPaper.PMarginLeft, QStringLiteral("2"));
+        QCOMPARE(s.window->SetPaper.PMarginRight, QStringLiteral("2,5"));
+
+        // The next composition applies the record, so the change stays.
+        s.userOpensTab(2);
+        QVERIFY(!s.view()->pageNumbersVisible());
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.right() - 2.5 * kCm) < 1e-9);
+        // A program tab change hides the tab too, and captures now.
+        s.view()->setPageNumbersVisible(true);
+        s.window->SetActivePage(0);
+        QVERIFY(s.window->SetPaper.NumPageNoVisible);
+    }
+
+    void changesMadeWhileTheTabIsOpenSurviveAComposition()
+    {
+        Started s;
+        QVERIFY(s.start());
+        s.userOpensTab(2);
+        // Millimetres on the open tab, then a composition (as export or
+        // autosave make): the margins stay where the user put them.
+        s.window->generalView->ComboBox24->setCurrentIndex(2);
+        s.window->generalView->ComboBox24Click();
+        QVERIFY(s.view()->setMarginsPt(QMarginsF(kCm, 1.5 * kCm, kCm, kCm)));
+        s.window->UpdateScaleRichView();
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - 1.5 * kCm) < 1e-9);
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.left() - kCm) < 1e-9);
+        QCOMPARE(s.window->SetPaper.PMarginTop, QStringLiteral("15"));
+
+        // With the record winning (a new or opened card) the record is applied.
+        s.window->SetPaper = TPaperSetting::newCardDefaults();
+        s.window->UpdateScaleRichViewFromRecord();
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - 72 / 25.4) < 1e-9); // "1" in millimetres
+        QVERIFY(!s.view()->pageNumbersVisible());
+    }
+
+    void readingTheEntry()
+    {
+        Started s;
+        QVERIFY(s.start());
+        s.window->InitSetPaper(true, QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\n"));
+        QCOMPARE(s.window->SetPaper.OrientationPaper, QStringLiteral("Portrait"));
+        QCOMPARE(s.window->SetPaper.PaperFormat, QStringLiteral("A5"));
+        QCOMPARE(s.window->SetPaper.PMarginLeft, QStringLiteral("0,21"));
+        QVERIFY(!s.window->SetPaper.NumPageNoVisible);
+        s.window->InitSetPaper(true);
+        QCOMPARE(s.window->SetPaper, TPaperSetting::fileDefaults());
+    }
+};
+
+QTEST_MAIN(TestGeneralViewTab)
+#include "tst_generalviewtab.moc"
