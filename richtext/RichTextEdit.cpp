@@ -125,8 +125,12 @@ int RichTextEdit::currentTextStyle() const
 
 bool RichTextEdit::insertPicture(const QByteArray& data, const QString& format)
 {
-    const QImage image = QImage::fromData(data);
-    if (image.isNull() || isReadOnly() || selectionHasProtected())
+    return insertPicture(data, format, QImage::fromData(data));
+}
+
+bool RichTextEdit::insertPicture(const QByteArray& data, const QString& format, const QImage& image)
+{
+    if (image.isNull() || isReadOnly() || insertionRefused())
         return false;
     QTextCursor c = textCursor();
     c.beginEditBlock();
@@ -355,55 +359,96 @@ void RichTextEdit::insertFromMimeData(const QMimeData* source)
 {
     if (isReadOnly() || !source)
         return;
-    if (selectionHasProtected() ||
-        (!textCursor().hasSelection() && insideProtected(textCursor().position()))) {
+    if (insertionRefused()) {
         refuse();
         return;
     }
     const FragmentClipboard& clip = fragmentClipboard();
-    std::optional<QTextDocumentFragment> fragment;
-    bool rich = true;
-    if (!clip.token.isEmpty() && source->data(kFragmentMime) == clip.token)
-        fragment = clip.fragment;
-    else if (source->hasHtml() && acceptRichText())
-        fragment = QTextDocumentFragment::fromHtml(source->html(), document());
-    else if (!source->hasText() && source->hasImage()) {
+    if (!clip.token.isEmpty() && source->data(kFragmentMime) == clip.token) {
+        insertFragment(clip.fragment);
+    } else if (source->hasHtml() && acceptRichText()) {
+        insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
+    } else if (!source->hasText() && source->hasImage()) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         qvariant_cast<QImage>(source->imageData()).save(&buffer, "PNG");
         insertPicture(png, QStringLiteral("png"));
-        return;
     } else if (source->hasText()) {
-        fragment = QTextDocumentFragment::fromPlainText(source->text());
-        rich = false;
+        insertPlain(source->text());
     }
-    if (!fragment || fragment->isEmpty())
-        return;
+}
 
+bool RichTextEdit::insertionRefused() const
+{
+    const QTextCursor c = textCursor();
+    return c.hasSelection() ? selectionHasProtected() : insideProtected(c.position());
+}
+
+bool RichTextEdit::insertTypedText(const QString& text)
+{
+    if (isReadOnly() || text.isEmpty())
+        return false;
+    if (insertionRefused()) {
+        refuse();
+        return false;
+    }
+    insertUnprotected(text);
+    return true;
+}
+
+bool RichTextEdit::insertFragment(const QTextDocumentFragment& fragment)
+{
+    if (isReadOnly() || fragment.isEmpty())
+        return false;
+    if (insertionRefused()) {
+        refuse();
+        return false;
+    }
     QTextCursor c = textCursor();
     c.beginEditBlock();
     if (c.hasSelection())
         c.removeSelectedText();
     const int base = m_styles ? m_styles->resolveText(c.charFormat()) : 0;
     const int from = c.position();
-    if (rich) {
-        c.insertFragment(*fragment);
-    } else {
-        // Plain text types in the format at the caret.
-        QTextCharFormat f = c.charFormat();
-        f.clearProperty(DeleteProtectProperty);
-        QString text = source->text();
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        c.insertText(text, f);
-    }
+    c.insertFragment(fragment);
     const int to = c.position();
     if (m_styles)
         m_styles->normalize(c, from, to, base);
     c.endEditBlock();
     setTextCursor(c);
     ensureCursorVisible();
+    return true;
+}
+
+bool RichTextEdit::insertPlain(const QString& plain)
+{
+    if (isReadOnly() || plain.isEmpty())
+        return false;
+    if (insertionRefused()) {
+        refuse();
+        return false;
+    }
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    if (c.hasSelection())
+        c.removeSelectedText();
+    const int base = m_styles ? m_styles->resolveText(c.charFormat()) : 0;
+    const int from = c.position();
+    // Plain text types in the format at the caret.
+    QTextCharFormat f = c.charFormat();
+    f.clearProperty(DeleteProtectProperty);
+    QString text = plain;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    c.insertText(text, f);
+    const int to = c.position();
+    if (m_styles)
+        m_styles->normalize(c, from, to, base);
+    c.endEditBlock();
+    setTextCursor(c);
+    ensureCursorVisible();
+    return true;
 }
 
 QMimeData* RichTextEdit::createMimeDataFromSelection() const

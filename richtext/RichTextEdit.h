@@ -9,6 +9,7 @@
 #include <optional>
 
 class QMenu;
+class QTextDocumentFragment;
 
 namespace rt {
 
@@ -55,8 +56,20 @@ public:
     void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
 
     // Inserts a picture at the caret (over the selection), scaled down to
-    // the text width when wider. `data` is the encoded image as stored.
+    // the text width when wider. `data` is the encoded image as stored;
+    // `image` is it decoded, when the caller has done that already.
     bool insertPicture(const QByteArray& data, const QString& format);
+    bool insertPicture(const QByteArray& data, const QString& format, const QImage& image);
+
+    // Types `text` at the caret (over the selection) as the keyboard would:
+    // in the format at the caret, never protected, and refused where typing
+    // would remove or split protected text. One undo step.
+    bool insertTypedText(const QString& text);
+    // Inserts content as a paste does: rich content is mapped to the style
+    // sheet, plain text takes the format at the caret; protection is never
+    // carried in; refused over protected text. One undo step.
+    bool insertFragment(const QTextDocumentFragment& fragment);
+    bool insertPlain(const QString& text);
 
     // The standard menu of the editor (undo, redo, cut, copy, paste, select
     // all), wired to the guarded commands.
@@ -95,6 +108,8 @@ protected:
     // carrying delete protection over to it.
     void insertUnprotected(const QString& text);
     bool insertionFormatProtected() const;
+    // Whether an insertion at the caret would remove or split protected text.
+    bool insertionRefused() const;
     // Whether `pos` lies strictly inside a protected run.
     bool insideProtected(int pos) const;
     void refuse();

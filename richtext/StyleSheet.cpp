@@ -10,6 +10,7 @@
 #include <QTextList>
 
 #include <map>
+#include <set>
 
 namespace rt {
 
@@ -314,6 +315,84 @@ void StyleSheet::applyParaStyle(QTextCursor& cursor, int index)
          b = b.next()) {
         c.setPosition(b.position());
         c.setBlockFormat(restyledBlock(b.blockFormat(), style));
+    }
+    c.endEditBlock();
+}
+
+int StyleSheet::listAt(const QTextCursor& cursor)
+{
+    const QTextList* list = cursor.block().textList();
+    return list ? resolveList(list->format()) : -1;
+}
+
+void StyleSheet::applyList(QTextCursor& cursor, int index, bool wholeLists)
+{
+    QTextDocument* doc = cursor.document();
+    if (!doc || index < 0 || index >= listStyleCount())
+        return;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    std::vector<QTextBlock> blocks;
+    std::set<int> seen;
+    std::set<const QTextList*> touched;
+    for (QTextBlock b = doc->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+        blocks.push_back(b);
+        seen.insert(b.blockNumber());
+        if (b.textList())
+            touched.insert(b.textList());
+    }
+    if (wholeLists) {
+        for (const QTextList* list : touched) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QTextBlock b = list->item(i);
+                if (seen.insert(b.blockNumber()).second)
+                    blocks.push_back(b);
+            }
+        }
+    }
+    // The lists of this style already in the document, by level.
+    std::map<int, QTextList*> targets;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextList* list = b.textList();
+        if (list && !touched.count(list) && listIndexOf(list->format()) == index &&
+            listStyleFromFormat(list->format()) == listStyle(index))
+            targets.emplace(std::max(0, list->format().indent() - 1), list);
+    }
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (const QTextBlock& b : blocks) {
+        const int level = b.textList() ? std::max(0, b.textList()->format().indent() - 1) : 0;
+        QTextList*& target = targets[level];
+        c.setPosition(b.position());
+        if (!target) {
+            target = c.createList(listFormat(index, level));
+            continue;
+        }
+        if (b.textList() == target)
+            continue;
+        QTextBlockFormat f = b.blockFormat();
+        f.setObjectIndex(target->objectIndex());
+        c.setBlockFormat(f);
+    }
+    c.endEditBlock();
+}
+
+void StyleSheet::removeList(QTextCursor& cursor)
+{
+    QTextDocument* doc = cursor.document();
+    if (!doc)
+        return;
+    const int end = cursor.selectionEnd();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (QTextBlock b = doc->findBlock(cursor.selectionStart()); b.isValid() && b.position() <= end;
+         b = b.next()) {
+        if (!b.textList())
+            continue;
+        QTextBlockFormat f = b.blockFormat();
+        f.setObjectIndex(-1);
+        c.setPosition(b.position());
+        c.setBlockFormat(f);
     }
     c.endEditBlock();
 }

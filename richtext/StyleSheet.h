@@ -77,6 +77,17 @@ public:
     // Gives every paragraph touched by the cursor paragraph style `index`.
     void applyParaStyle(QTextCursor& cursor, int index);
 
+    // Puts every paragraph touched by the cursor into a list of list style
+    // `index`. Paragraphs already in a list keep their level, the others get
+    // the first level; a document holds one list per list style and level,
+    // so the paragraphs join it when it exists. With `wholeLists` the other
+    // paragraphs of the lists touched change too. One undo step.
+    void applyList(QTextCursor& cursor, int index, bool wholeLists = false);
+    // Takes every paragraph touched by the cursor out of its list.
+    void removeList(QTextCursor& cursor);
+    // The list style index of the cursor's paragraph (-1: not in a list).
+    int listAt(const QTextCursor& cursor);
+
     // Maps everything between `from` and `to` of the cursor's document to
     // styles of this sheet (pasted or dropped text); removes delete
     // protection from it; makes embedded pictures self-contained. Formats

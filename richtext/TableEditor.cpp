@@ -363,8 +363,45 @@ void TableEditor::attachCell(TableCell* cell)
             });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
     m_history->watch(d);
+    syncTextOptions(d);
     if (m_documentHook)
         m_documentHook(d);
+}
+
+void TableEditor::syncTextOptions(QTextDocument* doc) const
+{
+    constexpr QTextOption::Flags marks =
+        QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
+    QTextOption option = doc->defaultTextOption();
+    const QTextOption::Flags flags = m_showSpecial ? option.flags() | marks : option.flags() & ~marks;
+    if (flags == option.flags())
+        return;
+    option.setFlags(flags);
+    doc->setDefaultTextOption(option);
+}
+
+void TableEditor::setShowSpecialCharacters(bool show)
+{
+    if (m_showSpecial == show)
+        return;
+    m_showSpecial = show;
+    BeginItemModify();
+    for (TableCell* cell : m_grid.cellsInOrder()) {
+        syncTextOptions(cell->document());
+        invalidateCell(cell);
+    }
+    m_relayoutPending = true;
+    EndItemModify();
+    viewport()->update();
+}
+
+QString TableEditor::anchorAt(const QPoint& viewportPos) const
+{
+    const TableCell* cell = cellAtViewport(viewportPos);
+    if (!cell)
+        return QString();
+    const QRect content = contentRect(cell).translated(tableOrigin());
+    return cell->document()->documentLayout()->anchorAt(QPointF(viewportPos - content.topLeft()));
 }
 
 CellPtr TableEditor::makeCell(const Body& body)
@@ -590,6 +627,9 @@ void TableEditor::applyGridState(const TableGrid::State& state)
 void TableEditor::structureChanged()
 {
     BeginItemModify();
+    // Cells brought back by the history may have missed an option change.
+    for (TableCell* cell : m_grid.cellsInOrder())
+        syncTextOptions(cell->document());
     if (m_editCell && !m_grid.holds(m_editCell.get()))
         closeEditor();
     if (hasCellSelection() && (!m_grid.contains(m_selAnchor.row, m_selAnchor.col) ||

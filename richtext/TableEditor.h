@@ -131,6 +131,10 @@ public:
     void applyParaStyle(int index);
     // The text style index at the caret of the cell being edited (-1: none).
     int currentTextStyle() const;
+    // Runs `apply` on the text selection of the cell being edited (the
+    // cursor is handed back to the in-place editor), or on the whole text of
+    // every selected cell; one undo step.
+    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
 
     // Cell selection (mouse drag across cells, Shift+arrows at a cell edge).
     bool hasCellSelection() const;
@@ -176,6 +180,12 @@ public:
 
     // Shows light dotted lines where a cell has no border (not printed).
     void setShowGridLines(bool show);
+    // Shows paragraph marks, spaces and tabs in every cell (not printed).
+    void setShowSpecialCharacters(bool show);
+    bool showsSpecialCharacters() const { return m_showSpecial; }
+
+    // The hyperlink target under a point of the viewport, empty when none.
+    QString anchorAt(const QPoint& viewportPos) const;
 
     // Rectangle of a cell in viewport coordinates.
     QRect cellViewportRect(int row, int col) const;
@@ -231,6 +241,7 @@ private:
     void applyCellProps(TableCell* cell, const CellProperties& props);
     void applyTableProps(const TableProperties& props);
     void structureChanged();
+    void syncTextOptions(QTextDocument* doc) const;
 
     // Geometry.
     int paddingPx() const;
@@ -262,7 +273,6 @@ private:
     TableCell* neighbour(const TableCell* from, Move move, qreal x) const;
     // The cell next to `from` on the left, right, above or below.
     TableCell* besideCell(const TableCell* from, Move dir) const;
-    void formatSelection(const std::function<void(StyleSheet&, QTextCursor&)>& apply);
     void replayHistory(bool backwards);
     void onEditorDragOutside(const QPoint& viewportPos);
     void onEditorDragReleased();
@@ -293,6 +303,7 @@ private:
     bool m_changePending = false;
     int m_cachedPixmaps = 0;
     bool m_showGridLines = true;
+    bool m_showSpecial = false;
     bool m_forwardingKey = false;
     bool m_openingEditor = false;
 };
