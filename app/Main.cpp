@@ -11,6 +11,8 @@
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "editors/PhraseEditor.h"
+#include "editors/TitleTemplateEditor.h"
 #include "richtext/PagedView.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
 
 TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
@@ -154,6 +157,9 @@ void TForm1::CreateWindows()
     // ends: phrase menu editor and its item dialog, print preview, About box,
     // update download, post-update news, autosave recovery, title template
     // editor.
+    Form2 = new TForm2(m_dialogs, this);
+    connect(Form2, &TForm2::PopupGenerationRequested, this, [this] { PopupGeneration(); });
+
     m_form7 = std::make_unique<TForm7>(this);
     Form7 = m_form7.get();
 
@@ -170,6 +176,8 @@ void TForm1::CreateWindows()
 
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
+    m_titleEditor = std::make_unique<TitleTemplateEditor>(*Form13, m_dialogs, dataFile(QStringLiteral("Title.tmp")));
+    titleTemplateEditor = m_titleEditor.get();
     m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
 }
 
@@ -178,9 +186,70 @@ void TForm1::ConnectCommands()
     connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 8> customisation = {{
+        {m_commands->N190, &TForm1::N190Click},
+        {m_commands->N191, &TForm1::N191Click},
+        {m_commands->N192, &TForm1::N192Click},
+        {m_commands->N193, &TForm1::N193Click},
+        {m_commands->N194, &TForm1::N194Click},
+        {m_commands->N195, &TForm1::N195Click},
+        {m_commands->N196, &TForm1::N196Click},
+        {m_commands->N22, &TForm1::N22Click},
+    }};
+    for (const auto& [action, handler] : customisation) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    }
     m_commands->N24->setEnabled(true);
     connect(m_commands->N24, &QAction::triggered, this,
             [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
+}
+
+void TForm1::OpenPhraseEditor(int list)
+{
+    phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
+    Form2->OpenList(list, phraseMenus->listPath(list));
+}
+
+// The phrase lists are numbered as the phrase menus are built.
+void TForm1::N190Click()
+{
+    OpenPhraseEditor(0);
+}
+
+void TForm1::N191Click()
+{
+    OpenPhraseEditor(1);
+}
+
+void TForm1::N192Click()
+{
+    OpenPhraseEditor(2);
+}
+
+void TForm1::N193Click()
+{
+    OpenPhraseEditor(3);
+}
+
+void TForm1::N194Click()
+{
+    OpenPhraseEditor(4);
+}
+
+void TForm1::N195Click()
+{
+    OpenPhraseEditor(5);
+}
+
+void TForm1::N196Click()
+{
+    OpenPhraseEditor(6);
+}
+
+void TForm1::N22Click()
+{
+    titleTemplateEditor->N22Click();
 }
 
 void TForm1::SetCardCaption(const QString& fileNameOrPath)
@@ -429,6 +498,9 @@ void TForm1::closeEvent(QCloseEvent* event)
         m_closed = true;
         m_windows->remove(m_options.processId);
         Form7->hide();
+        // The title template window is a window of its own: it must not
+        // keep the program running.
+        Form13->close();
     }
     event->accept();
 }
