@@ -51,6 +51,7 @@ TForm2::TForm2(Dialogs& dialogs, QWidget* parent)
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.4);
     headingFont.setBold(true);
     Label1->setFont(headingFont);
+    Label1->setWordWrap(true); // the long list names take two lines
     Label2 = new QLabel(QStringLiteral("Для редактирования пункта меню, дважды щёлкните по нему."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 

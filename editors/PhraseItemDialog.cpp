@@ -18,7 +18,7 @@ TForm3::TForm3(QWidget* parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(420);
+    Edit1->setMinimumWidth(480);
     Label1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);

@@ -41,11 +41,17 @@ protected:
         const qreal logoWidth = logoHeight * Artwork::kLogoWidth / Artwork::kLogoHeight;
         QSvgRenderer(QStringLiteral(":/sovarel/artwork/logo.svg"))
             .render(&painter, QRectF(10, 6, logoWidth, logoHeight));
+        // The picture carries large lettering of its own: a light band keeps
+        // the explanation readable over it.
+        const QRectF band(logoWidth + 16, 4, width() - logoWidth - 22, height() - 8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 215));
+        painter.drawRoundedRect(band, 4, 4);
     }
 };
 
 constexpr int kPanelHeight = 72;
-constexpr int kLogoSpace = 10 + (kPanelHeight - 12) * 137 / 145 + 12;
+constexpr int kLogoSpace = 10 + (kPanelHeight - 12) * Artwork::kLogoWidth / Artwork::kLogoHeight + 12;
 
 } // namespace
 
