@@ -2,10 +2,10 @@
 #include "TypeText.h"
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
+#include "app/AppTestSupport.h"
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "app/ShellIntegration.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/PhraseListFile.h"
@@ -14,7 +14,6 @@
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
-#include "platform/KeyStore.h"
 #include "richtext/FlowEditor.h"
 
 #include <QAction>
@@ -29,8 +28,7 @@
 
 namespace {
 
-// A started main window in a private world; the association is registered
-// so that start-up asks nothing.
+// A started main window in a private world, in which start-up asks nothing.
 struct Started
 {
     TestEnv env;
@@ -39,7 +37,7 @@ struct Started
 
     Started()
     {
-        KeyStore().createKey(QString::fromLatin1(ShellIntegration::kExtensionKey));
+        apptest::registerCardExtension();
         dialogs.defaultMessageAnswer = QMessageBox::No;
         window = std::make_unique<TForm1>(dialogs);
     }
