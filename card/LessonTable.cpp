@@ -230,6 +230,17 @@ void LessonTable::DoCellEditing(int row, int col, bool& allow)
     nRow = row;
     nCol = col;
     allow = SelectFont || isEditableCell(row, col);
+    // The row commands follow the remembered row, also when a click into a
+    // refused cell moves no caret.
+    if (!SelectFont)
+        updateRowCommands();
+}
+
+void LessonTable::updateRowCommands()
+{
+    // With only the header left there is no row to act on, whatever row
+    // is remembered.
+    enableRowCommands(nRow >= kHeaderRows && RichViewEdit1->rowCount() > kHeaderRows);
 }
 
 void LessonTable::RichViewEdit1CaretMove()
@@ -240,7 +251,7 @@ void LessonTable::RichViewEdit1CaretMove()
         e->showSmartPopup(menu, ImageTableMenu.value(0));
     else
         e->hideSmartPopup();
-    enableRowCommands(nRow >= kHeaderRows);
+    updateRowCommands();
     if (!e->isEditing() && e->hasTable() && nRow < kHeaderRows)
         TimerSetupCarretTable->start();
 }

@@ -122,6 +122,8 @@ private:
     std::optional<int> stageNumber(int row);
     void writeStageNumber(int row, int number);
     void enableRowCommands(bool on);
+    // Enabled when the remembered row is a body row and the table has one.
+    void updateRowCommands();
     // The number of rows of the stage whose number cell is in `mainRow`.
     int stageRowCount(int mainRow) const;
 

@@ -376,13 +376,17 @@ void Paginator::placeRow(int row)
             const double flowHeight = t.cells[std::size_t(index)].flow->height();
             need = std::max(need, fragTop + 2 * pad + (flowHeight - start) - m_y);
         }
-        if (m_y + need <= m_bottom + kEpsilon) {
+        // Opens every cell and closes those ending in this row `need` below m_y.
+        const auto finishRow = [&] {
             for (int index : m_active)
                 openCell(index);
             m_y += need;
             for (int index : t.endsAt[std::size_t(row)])
                 closeCell(index, m_y, false);
             m_pageHasContent = true;
+        };
+        if (m_y + need <= m_bottom + kEpsilon) {
+            finishRow();
             return;
         }
 
@@ -411,12 +415,7 @@ void Paginator::placeRow(int row)
         if (!progress && !contentLeft) {
             // Only padding is left and even a fresh page has no room for
             // it: let it run into the margin rather than loop.
-            for (int index : m_active)
-                openCell(index);
-            m_y += need;
-            for (int index : t.endsAt[std::size_t(row)])
-                closeCell(index, m_y, false);
-            m_pageHasContent = true;
+            finishRow();
             return;
         }
         for (int index : m_active)

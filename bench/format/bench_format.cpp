@@ -1,52 +1,22 @@
 // Save and load of a large lesson table in the document format, to and from
 // memory: medians over repeated runs against the bars of 50 ms each.
 
+#include "bench/common/BenchTiming.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/DocumentWriter.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
 
 namespace {
 
+using benchgen::Figures;
+using benchgen::measure;
+
 constexpr int kRuns = 31;
 constexpr double kBarMs = 50;
-
-struct Figures
-{
-    double median, min, max; // wall-clock milliseconds
-    double cpuMedian;        // this thread's CPU milliseconds: the cost of the work on a busy machine
-};
-
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-template <typename Fn> Figures measure(const Fn& fn)
-{
-    fn(); // warm-up
-    std::vector<double> wall, cpu;
-    for (int i = 0; i < kRuns; ++i) {
-        const double cpuStart = threadCpuMs();
-        QElapsedTimer timer;
-        timer.start();
-        fn();
-        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - cpuStart);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], wall.front(), wall.back(), cpu[cpu.size() / 2]};
-}
 
 bool report(const char* what, const Figures& f)
 {
@@ -65,7 +35,7 @@ int main()
 
     rt::DocumentWriter writer;
     QByteArray saved;
-    const Figures save = measure([&] {
+    const Figures save = measure(kRuns, [&] {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         if (!writer.write(doc, &buffer))
@@ -75,7 +45,7 @@ int main()
 
     rt::DocumentReader reader;
     rt::Document loaded;
-    const Figures load = measure([&] {
+    const Figures load = measure(kRuns, [&] {
         QBuffer buffer(&saved);
         buffer.open(QIODevice::ReadOnly);
         rt::Document d;

@@ -5,6 +5,7 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/LessonTable.h"
 #include "richtext/DocumentReader.h"
+#include "richtext/StyleSheet.h"
 #include "richtext/TableEditor.h"
 
 #include <QFile>

@@ -61,31 +61,28 @@ QImage render(const rt::PagedDocument& doc, int page, double pixelsPerPoint = 0.
     return image;
 }
 
-int inkIn(const QImage& image, const QRect& rect)
+// Pixels of `rect` that `match` accepts.
+int pixelsIn(const QImage& image, const QRect& rect, bool (*match)(QRgb))
 {
-    int ink = 0;
+    int count = 0;
     const QRect r = rect.intersected(image.rect());
     for (int y = r.top(); y <= r.bottom(); ++y) {
         for (int x = r.left(); x <= r.right(); ++x) {
-            if (qGray(image.pixel(x, y)) < 200)
-                ++ink;
+            if (match(image.pixel(x, y)))
+                ++count;
         }
     }
-    return ink;
+    return count;
+}
+
+int inkIn(const QImage& image, const QRect& rect)
+{
+    return pixelsIn(image, rect, [](QRgb c) { return qGray(c) < 200; });
 }
 
 int redIn(const QImage& image, const QRect& rect)
 {
-    int red = 0;
-    const QRect r = rect.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            if (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60)
-                ++red;
-        }
-    }
-    return red;
+    return pixelsIn(image, rect, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; });
 }
 
 QStringList allLines(const rt::PagedDocument& doc)

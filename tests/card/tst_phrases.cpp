@@ -294,7 +294,7 @@ void TestPhrases::menusFromLists()
                                PhraseListFile::encode({"Организационный момент", "-", "Рефлексия"})));
     QVERIFY(TestEnv::writeFile(dir + QStringLiteral("/ActivityTeacher.lst"),
                                PhraseListFile::encode({"Вопросы & ответы", "", "Tab\tи &P"})));
-    QVERIFY(TestEnv::writeFile(dir + QStringLiteral("/CommunicativeResults.lst"), "not base64 at all!"));
+    QVERIFY(TestEnv::writeFile(dir + QStringLiteral("/CommunicativeResults.lst"), "*** !!! ###"));
     QWidget owner;
     const QIcon icon = owner.style()->standardIcon(QStyle::SP_FileIcon);
     PhraseMenus menus(&owner, icon, [](const QString&) {});
