@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
+#include <QMenu>
 #include <QFontComboBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -12,6 +14,17 @@
 namespace rt {
 
 namespace {
+
+// Keeps a button from showing a hint (the undo button of the table bar has
+// none, while its action keeps its text for the menus).
+class NoToolTip : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 
 QToolButton* add(QToolBar* bar, QAction* action, const QString& name = QString())
 {
@@ -49,7 +62,8 @@ void addBoxes(QToolBar* bar, FormatActions& format)
 void FormatToolBar::fillTableEditBar(QToolBar* bar, EditActions& edit)
 {
     using E = EditActions;
-    add(bar, edit.action(E::Undo));
+    if (QToolButton* undo = add(bar, edit.action(E::Undo)))
+        undo->installEventFilter(new NoToolTip(undo));
     add(bar, edit.action(E::Redo));
     bar->addSeparator();
     add(bar, edit.action(E::Cut));
@@ -96,6 +110,32 @@ void FormatToolBar::fillTableFormatBar(QToolBar* bar, FormatActions& format)
     add(bar, format.action(F::AlignCenter));
     add(bar, format.action(F::AlignRight));
     add(bar, format.action(F::AlignJustify));
+}
+
+void FormatToolBar::fillEditMenu(QMenu* menu, EditActions& edit)
+{
+    using E = EditActions;
+    menu->addAction(edit.action(E::Undo));
+    menu->addAction(edit.action(E::Redo));
+    menu->addSeparator();
+    menu->addAction(edit.action(E::Cut));
+    menu->addAction(edit.action(E::Copy));
+    menu->addAction(edit.action(E::Paste));
+    menu->addSeparator();
+    menu->addAction(edit.action(E::SelectAll));
+    menu->addSeparator();
+    menu->addAction(edit.action(E::Find));
+    menu->addAction(edit.action(E::FindNext));
+    menu->addAction(edit.action(E::Replace));
+}
+
+void FormatToolBar::fillInsertMenu(QMenu* menu, EditActions& edit)
+{
+    using E = EditActions;
+    menu->addAction(edit.action(E::InsertPicture));
+    menu->addAction(edit.action(E::InsertHyperlink));
+    menu->addAction(edit.action(E::InsertFile));
+    menu->addAction(edit.action(E::InsertSymbol));
 }
 
 void FormatToolBar::fillTemplateBar(QToolBar* bar, EditActions& edit, FormatActions& format)

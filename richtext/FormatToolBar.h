@@ -1,5 +1,6 @@
 #pragma once
 
+class QMenu;
 class QToolBar;
 
 namespace rt {
@@ -26,6 +27,11 @@ public:
     // window's own hints; the list settings item of the lists' drop-down is
     // N179 ("&Настроить список").
     static void fillTemplateBar(QToolBar* bar, EditActions& edit, FormatActions& format);
+    // The main window's "Правка" menu (undo, redo; cut, copy, paste; select
+    // all; find, find next, replace) and "Вставка" menu (picture,
+    // hyperlink, file, symbol).
+    static void fillEditMenu(QMenu* menu, EditActions& edit);
+    static void fillInsertMenu(QMenu* menu, EditActions& edit);
 };
 
 } // namespace rt

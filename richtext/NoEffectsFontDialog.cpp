@@ -1,6 +1,7 @@
 #include "NoEffectsFontDialog.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QGroupBox>
 
 namespace rt {
@@ -11,7 +12,11 @@ NoEffectsFontDialog::NoEffectsFontDialog(const QFont& initial, QWidget* parent) 
     // Qt's own dialog: a platform one could not have its effects hidden.
     setOption(QFontDialog::DontUseNativeDialog);
     setWindowTitle(QStringLiteral("Шрифт"));
-    setCurrentFont(initial);
+    // A face the system only substitutes (Times New Roman drawn with
+    // Liberation Serif) is not in the list: show the face actually drawn.
+    QFont shown = initial;
+    shown.setFamily(QFontInfo(initial).family());
+    setCurrentFont(shown);
     // The effects (strike-out, underline) sit in the group box holding the
     // dialog's check boxes.
     for (QCheckBox* box : findChildren<QCheckBox*>()) {

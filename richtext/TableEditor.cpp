@@ -285,6 +285,7 @@ bool TableEditor::loadDocument(const Document& doc)
     applyTableProps(m_props);
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
+    Q_EMIT documentLoaded();
     return true;
 }
 

@@ -199,6 +199,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     void caretMoved();
     void documentChanged();
+    // A document was loaded: every cell and the history are new.
+    void documentLoaded();
     // Every key press in the editor, before it is handled.
     void keyDown(QKeyEvent* event);
     // Every mouse press on the table area; `cellHit` is false when no cell

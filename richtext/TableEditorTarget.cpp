@@ -21,6 +21,10 @@ TableEditorTarget::TableEditorTarget(TableEditor* editor, QObject* parent)
     connect(editor, &TableEditor::undoAvailable, this, changed);
     connect(editor, &TableEditor::redoAvailable, this, changed);
     connect(editor, &TableEditor::documentChanged, this, [this] { m_cellsValid = false; });
+    connect(editor, &TableEditor::documentLoaded, this, [this] {
+        m_cellsValid = false;
+        Q_EMIT stateChanged();
+    });
     connect(editor->cellEditor(), &QTextEdit::selectionChanged, this, changed);
     connect(editor->cellEditor(), &QTextEdit::currentCharFormatChanged, this, changed);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, changed);
