@@ -1,6 +1,8 @@
 #include "Main.h"
 
 #include "About.h"
+#include "output/ExportCommands.h"
+#include "output/PrintCommand.h"
 #include "MainCommands.h"
 #include "Settings.h"
 #include "ProgramConfig.h"
@@ -163,6 +165,7 @@ void TForm1::CreateWindows()
     Form2 = new TForm2(m_dialogs, this);
     connect(Form2, &TForm2::PopupGenerationRequested, this, [this] { PopupGeneration(); });
 
+    CreateOutputWindows();
     m_form7 = std::make_unique<TForm7>(this);
     Form7 = m_form7.get();
 
@@ -192,6 +195,7 @@ void TForm1::CreateWindows()
 
 void TForm1::ConnectCommands()
 {
+    ConnectOutputCommands();
     connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
     connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
     connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);

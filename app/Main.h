@@ -12,6 +12,9 @@ class CardAutoSave;
 class CardCommands;
 class Composition;
 class Dialogs;
+class ExportCommands;
+class PrintCommand;
+class TForm5;
 class GeneralView;
 class LessonTable;
 class MainCommands;
@@ -81,6 +84,7 @@ public:
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     GeneralView* generalView = nullptr; // the general view on TabSheet3
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
+    TForm5* Form5 = nullptr;      // print preview (a child window of this one)
     TForm7* Form7 = nullptr;      // About box (owned here)
     TForm10* Form10 = nullptr;    // update download window
     TForm11* Form11 = nullptr;    // post-update news window
@@ -138,6 +142,15 @@ public:
     void setSaveCommand(SaveCommand command) { m_saveCommand = std::move(command); }
     bool SaveCardForClose();
 
+    // Output commands (MainOutput.cpp).
+    ExportCommands* exportCommands() const { return m_exportCommands; }
+    void MicrosoftOfficeWord1Click(); // Word export
+    void PDF2Click();                 // PDF export
+    void N8Click();                   // print preview
+    void N23Click();                  // page setup of the general view
+    void N9Click();                   // print
+    // The general view's page setup changed through the dialog.
+    void SRVEFilesrvActionPageSetup1Change();
     // Rebuilds the seven phrase menus from the data directory's phrase
     // lists (start-up, and the phrase menu editor after its OK).
     void PopupGeneration(QObject* sender = nullptr);
@@ -171,6 +184,8 @@ private:
     void CreateWindows();
     void ConnectCommands();
     void CreateCardEditors();
+    void CreateOutputWindows();
+    void ConnectOutputCommands();
     void CreateLessonTable();
     void PageControl1Change(int index);
     void OpenPhraseEditor(int list);
@@ -204,6 +219,8 @@ private:
     std::unique_ptr<TForm13> m_form13;
     std::unique_ptr<TitleTemplateEditor> m_titleEditor; // uses m_form13: declared after it
     std::unique_ptr<Composition> m_composition;
+    ExportCommands* m_exportCommands = nullptr;
+    std::unique_ptr<PrintCommand> m_printCommand;
     SaveCommand m_saveCommand;
     bool m_programTabChange = false;
     bool m_shownOnce = false;

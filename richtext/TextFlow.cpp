@@ -80,7 +80,11 @@ void TextFlow::paint(QPainter* painter, double top, double bottom, const QPointF
     const QRectF band(left, top, right - left, bottom - top);
     painter->setClipRect(band, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = band;
+    // Lines that only touch the band belong to the neighbouring page: the
+    // layout draws every line meeting its clip, and on a PDF or a printer a
+    // line hidden by the painter's clip would still be in the page's text.
+    constexpr double kTouch = 0.05;
+    context.clip = band.adjusted(0, kTouch, 0, -kTouch);
     context.palette.setColor(QPalette::Text, Qt::black);
     m_doc->documentLayout()->draw(painter, context);
     painter->restore();

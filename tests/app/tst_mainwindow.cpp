@@ -122,11 +122,11 @@ private Q_SLOTS:
         QTest::newRow("N3") << "N3" << "Открыть" << "Ctrl+O" << true;
         QTest::newRow("N4") << "N4" << "Сохранить" << "Ctrl+S" << true;
         QTest::newRow("N5") << "N5" << "Сохранить как..." << "" << true;
-        QTest::newRow("Word") << "MicrosoftOfficeWord1" << "&Документ Microsoft Word" << "" << false;
-        QTest::newRow("PDF") << "PDF2" << "Документ PDF" << "" << false;
-        QTest::newRow("N8") << "N8" << "Предварительный просмотр" << "" << false;
-        QTest::newRow("N23") << "N23" << "Параметры страницы..." << "" << false;
-        QTest::newRow("N9") << "N9" << "Печать..." << "Ctrl+P" << false;
+        QTest::newRow("Word") << "MicrosoftOfficeWord1" << "&Документ Microsoft Word" << "" << true;
+        QTest::newRow("PDF") << "PDF2" << "Документ PDF" << "" << true;
+        QTest::newRow("N8") << "N8" << "Предварительный просмотр" << "" << true;
+        QTest::newRow("N23") << "N23" << "Параметры страницы..." << "" << true;
+        QTest::newRow("N9") << "N9" << "Печать..." << "Ctrl+P" << true;
         QTest::newRow("N11") << "N11" << "Выход" << "" << true;
         QTest::newRow("N187") << "N187" << "Настройка границ и фона" << "" << false;
         QTest::newRow("N188") << "N188" << "Шрифт и начертание" << "" << false;
