@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "Artwork.h"
+#include "richtext/EditActions.h"
 
 #include <QActionGroup>
 #include <QMainWindow>
@@ -107,6 +108,28 @@ void MainCommands::buildEditMenus()
     InsertHyperlink1 = item(N182, "InsertHyperlink1", QStringLiteral("Гиперссылка..."));
     InsertFile1 = item(N182, "InsertFile1", QStringLiteral("Файл..."));
     InsertSymbol1 = item(N182, "InsertSymbol1", QStringLiteral("Символ..."));
+}
+
+void MainCommands::useEditActions(rt::EditActions& edit)
+{
+    using E = rt::EditActions;
+    const auto use = [&edit](QAction*& item, E::Id id, const char* name) {
+        item = edit.action(id);
+        item->setObjectName(QString::fromLatin1(name));
+    };
+    use(EditUndo1, E::Undo, "EditUndo1");
+    use(EditRedo1, E::Redo, "EditRedo1");
+    use(EditCut1, E::Cut, "EditCut1");
+    use(EditCopy1, E::Copy, "EditCopy1");
+    use(EditPaste1, E::Paste, "EditPaste1");
+    use(EditSelectAll1, E::SelectAll, "EditSelectAll1");
+    use(EditFind1, E::Find, "EditFind1");
+    use(EditFindNext1, E::FindNext, "EditFindNext1");
+    use(EditReplace1, E::Replace, "EditReplace1");
+    use(InsertPicture1, E::InsertPicture, "InsertPicture1");
+    use(InsertHyperlink1, E::InsertHyperlink, "InsertHyperlink1");
+    use(InsertFile1, E::InsertFile, "InsertFile1");
+    use(InsertSymbol1, E::InsertSymbol, "InsertSymbol1");
 }
 
 void MainCommands::buildServiceMenu()
