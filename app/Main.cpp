@@ -15,6 +15,8 @@
 #include "files/AutoSave.h"
 #include "files/CardCommands.h"
 #include "files/RepairAutoSave.h"
+#include "editors/PhraseEditor.h"
+#include "editors/TitleTemplateEditor.h"
 #include "richtext/PagedView.h"
 #include "richtext/SpellChecker.h"
 #include "platform/AppPaths.h"
@@ -40,6 +42,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <climits>
 
 TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
@@ -166,6 +169,9 @@ void TForm1::CreateWindows()
     // ends: phrase menu editor and its item dialog, print preview, About box,
     // update download, post-update news, autosave recovery, title template
     // editor.
+    Form2 = new TForm2(m_dialogs, this);
+    connect(Form2, &TForm2::PopupGenerationRequested, this, [this] { PopupGeneration(); });
+
     m_form7 = std::make_unique<TForm7>(this);
     Form7 = m_form7.get();
 
@@ -187,6 +193,8 @@ void TForm1::CreateWindows()
 
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
+    m_titleEditor = std::make_unique<TitleTemplateEditor>(*Form13, m_dialogs, dataFile(QStringLiteral("Title.tmp")));
+    titleTemplateEditor = m_titleEditor.get();
     m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
     m_composition->setLessonTableSource([this] { return lessonTable->RichViewEdit1->toDocument(); });
 }
@@ -219,9 +227,70 @@ void TForm1::ConnectCommands()
     m_commands->useEditActions(lessonTools->edit());
     command(m_commands->N187, [this] { lessonTools->N180->trigger(); });
     command(m_commands->N188, [this] { lessonTools->N181Click(); });
+    const std::array<std::pair<QAction*, void (TForm1::*)()>, 8> customisation = {{
+        {m_commands->N190, &TForm1::N190Click},
+        {m_commands->N191, &TForm1::N191Click},
+        {m_commands->N192, &TForm1::N192Click},
+        {m_commands->N193, &TForm1::N193Click},
+        {m_commands->N194, &TForm1::N194Click},
+        {m_commands->N195, &TForm1::N195Click},
+        {m_commands->N196, &TForm1::N196Click},
+        {m_commands->N22, &TForm1::N22Click},
+    }};
+    for (const auto& [action, handler] : customisation) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    }
     m_commands->N24->setEnabled(true);
     connect(m_commands->N24, &QAction::triggered, this,
             [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
+}
+
+void TForm1::OpenPhraseEditor(int list)
+{
+    phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
+    Form2->OpenList(list, phraseMenus->listPath(list));
+}
+
+// The phrase lists are numbered as the phrase menus are built.
+void TForm1::N190Click()
+{
+    OpenPhraseEditor(0);
+}
+
+void TForm1::N191Click()
+{
+    OpenPhraseEditor(1);
+}
+
+void TForm1::N192Click()
+{
+    OpenPhraseEditor(2);
+}
+
+void TForm1::N193Click()
+{
+    OpenPhraseEditor(3);
+}
+
+void TForm1::N194Click()
+{
+    OpenPhraseEditor(4);
+}
+
+void TForm1::N195Click()
+{
+    OpenPhraseEditor(5);
+}
+
+void TForm1::N196Click()
+{
+    OpenPhraseEditor(6);
+}
+
+void TForm1::N22Click()
+{
+    titleTemplateEditor->N22Click();
 }
 
 void TForm1::SetCardCaption(const QString& fileNameOrPath)
@@ -474,6 +543,9 @@ void TForm1::closeEvent(QCloseEvent* event)
         m_windows->remove(m_options.processId);
         Form7->hide();
         Form12->hide();
+        // The title template window is a window of its own: it must not
+        // keep the program running.
+        Form13->close();
     }
     event->accept();
 }

@@ -25,6 +25,8 @@ class TForm10;
 class TForm11;
 class TForm12;
 class TForm13;
+class TForm2;
+class TitleTemplateEditor;
 class UpdateCheck;
 class TitlePage;
 class QTabWidget;
@@ -86,6 +88,8 @@ public:
     TForm11* Form11 = nullptr;    // post-update news window
     TForm12* Form12 = nullptr;    // autosave recovery window (owned here)
     TForm13* Form13 = nullptr;    // title template window (owned here)
+    TForm2* Form2 = nullptr;      // phrase menu editor with its item dialog
+    TitleTemplateEditor* titleTemplateEditor = nullptr; // the controls and lock of Form13
     UpdateCheck* updateCheck = nullptr;
     CardCommands* cardCommands = nullptr; // New, Open, Save, Save As
     CardAutoSave* cardAutoSave = nullptr; // autosave and crash detection
@@ -144,6 +148,15 @@ public:
     void N11Click(); // "Выход"
     void N20Click(); // help
     void N21Click(); // About box
+    // "Сервис" / "Настройка меню заполнения": the phrase menu editor on one list.
+    void N190Click();
+    void N191Click();
+    void N192Click();
+    void N193Click();
+    void N194Click();
+    void N195Click();
+    void N196Click();
+    void N22Click(); // "Настройка шаблона титульного листа"
 
 Q_SIGNALS:
     // The first-shown step has run (whether it went to its end or stopped).
@@ -162,6 +175,7 @@ private:
     void CreateCardEditors();
     void CreateLessonTable();
     void PageControl1Change(int index);
+    void OpenPhraseEditor(int list);
 
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
@@ -190,6 +204,7 @@ private:
     std::unique_ptr<TForm11> m_form11;
     std::unique_ptr<TForm12> m_form12;
     std::unique_ptr<TForm13> m_form13;
+    std::unique_ptr<TitleTemplateEditor> m_titleEditor; // uses m_form13: declared after it
     std::unique_ptr<Composition> m_composition;
     SaveCommand m_saveCommand;
     bool m_programTabChange = false;
