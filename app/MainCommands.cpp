@@ -10,6 +10,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <array>
+#include <tuple>
+
 namespace {
 
 // Items are disabled until the subsystem that does their work enables them.
@@ -100,8 +103,10 @@ void MainCommands::buildEditMenus()
         item(N12, "EditSelectAll1", QStringLiteral("Выделить всё"), QKeySequence(QStringLiteral("Ctrl+A")));
     N12->addSeparator();
     EditFind1 = item(N12, "EditFind1", QStringLiteral("Найти..."), QKeySequence(QStringLiteral("Ctrl+F")));
-    EditFindNext1 = item(N12, "EditFindNext1", QStringLiteral("Найти далее"), QKeySequence(QStringLiteral("F3")));
-    EditReplace1 = item(N12, "EditReplace1", QStringLiteral("Заменить..."), QKeySequence(QStringLiteral("Ctrl+H")));
+    EditFindNext1 =
+        item(N12, "EditFindNext1", QStringLiteral("Найти далее"), QKeySequence(QStringLiteral("F3")));
+    EditReplace1 =
+        item(N12, "EditReplace1", QStringLiteral("Заменить..."), QKeySequence(QStringLiteral("Ctrl+H")));
 
     N182 = topMenu(MainMenu1, "N182", QStringLiteral("Вставка"));
     InsertPicture1 = item(N182, "InsertPicture1", QStringLiteral("Рисунок..."));
@@ -113,23 +118,25 @@ void MainCommands::buildEditMenus()
 void MainCommands::useEditActions(rt::EditActions& edit)
 {
     using E = rt::EditActions;
-    const auto use = [&edit](QAction*& item, E::Id id, const char* name) {
-        item = edit.action(id);
-        item->setObjectName(QString::fromLatin1(name));
-    };
-    use(EditUndo1, E::Undo, "EditUndo1");
-    use(EditRedo1, E::Redo, "EditRedo1");
-    use(EditCut1, E::Cut, "EditCut1");
-    use(EditCopy1, E::Copy, "EditCopy1");
-    use(EditPaste1, E::Paste, "EditPaste1");
-    use(EditSelectAll1, E::SelectAll, "EditSelectAll1");
-    use(EditFind1, E::Find, "EditFind1");
-    use(EditFindNext1, E::FindNext, "EditFindNext1");
-    use(EditReplace1, E::Replace, "EditReplace1");
-    use(InsertPicture1, E::InsertPicture, "InsertPicture1");
-    use(InsertHyperlink1, E::InsertHyperlink, "InsertHyperlink1");
-    use(InsertFile1, E::InsertFile, "InsertFile1");
-    use(InsertSymbol1, E::InsertSymbol, "InsertSymbol1");
+    const std::array<std::tuple<QAction**, E::Id, const char*>, 13> items = {{
+        {&EditUndo1, E::Undo, "EditUndo1"},
+        {&EditRedo1, E::Redo, "EditRedo1"},
+        {&EditCut1, E::Cut, "EditCut1"},
+        {&EditCopy1, E::Copy, "EditCopy1"},
+        {&EditPaste1, E::Paste, "EditPaste1"},
+        {&EditSelectAll1, E::SelectAll, "EditSelectAll1"},
+        {&EditFind1, E::Find, "EditFind1"},
+        {&EditFindNext1, E::FindNext, "EditFindNext1"},
+        {&EditReplace1, E::Replace, "EditReplace1"},
+        {&InsertPicture1, E::InsertPicture, "InsertPicture1"},
+        {&InsertHyperlink1, E::InsertHyperlink, "InsertHyperlink1"},
+        {&InsertFile1, E::InsertFile, "InsertFile1"},
+        {&InsertSymbol1, E::InsertSymbol, "InsertSymbol1"},
+    }};
+    for (const auto& [item, id, name] : items) {
+        *item = edit.action(id);
+        (*item)->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void MainCommands::buildServiceMenu()
@@ -206,8 +213,8 @@ void MainCommands::buildToolBar(QMainWindow* window)
     ExportWord1 = item(MenuButtonExport, "ExportWord1", QStringLiteral("Экспортировать в Word"));
     ExportPdf1 = item(MenuButtonExport, "ExportPdf1", QStringLiteral("Экспортировать в PDF"));
     MenuButtonExport->setDefaultAction(ExportWord1);
-    ExportButtonAction = new QAction(Artwork::icon(QStringLiteral("document-export")),
-                                     QStringLiteral("Экспорт"), this);
+    ExportButtonAction =
+        new QAction(Artwork::icon(QStringLiteral("document-export")), QStringLiteral("Экспорт"), this);
     ExportButtonAction->setObjectName(QStringLiteral("ExportButtonAction"));
     ExportButtonAction->setToolTip(QStringLiteral("Экспорт технологической карты в Word или PDF"));
     ExportButtonAction->setMenu(MenuButtonExport);
