@@ -10,6 +10,7 @@
 #include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/LessonTable.h"
+#include "card/LessonTableTools.h"
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
@@ -19,6 +20,7 @@
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
 #include "richtext/PagedView.h"
+#include "richtext/SpellChecker.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,7 +115,9 @@ void TForm1::FormCreate()
                                     : QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
     }
     m_shell = std::make_unique<ShellIntegration>(dataDir(), m_options.programPath, m_dialogs, this);
-    // The spell checker is set up here by the lesson table editor.
+    // The lesson table's spell checker: every dictionary of the data
+    // directory and the user's own, read in the background.
+    lessonTools->loadDictionaries(dataDir(), dataFile(rt::SpellChecker::userDictionaryName()));
     SetPaper = TPaperSetting::startupDefaults();
     // The rich-text action captions are translated here.
     tmp = AppPaths::userTmpDir();
@@ -141,9 +146,13 @@ void TForm1::CreateCardEditors()
 void TForm1::CreateLessonTable()
 {
     lessonTable = new LessonTable(m_dialogs, TabSheet2);
+    lessonTools = new LessonTableTools(*lessonTable, m_dialogs, TabSheet2, this);
     auto* layout = new QVBoxLayout(TabSheet2);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lessonTable);
+    layout->setSpacing(0);
+    layout->addWidget(lessonTools->ToolBar2);
+    layout->addWidget(lessonTools->ToolBar3);
+    layout->addWidget(lessonTable, 1);
     connect(lessonTable, &LessonTable::changed, this, [this] { Saved = false; });
     phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
                                   [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
@@ -216,6 +225,12 @@ void TForm1::ConnectCommands()
     command(m_commands->N301, [this] { cardAutoSave->N301Click(); });
     command(m_commands->N26, [this] { cardAutoSave->N26Click(); });
     connect(AutoSave, &QTimer::timeout, cardAutoSave, &CardAutoSave::AutoSaveTimer);
+    // The lesson table's tools: "Правка" and "Вставка" hold the table's
+    // editing actions; "Настройка таблицы" runs the table settings commands.
+    lessonTools->fillMainMenus(m_commands->N12, m_commands->N182);
+    m_commands->useEditActions(lessonTools->edit());
+    command(m_commands->N187, [this] { lessonTools->N180->trigger(); });
+    command(m_commands->N188, [this] { lessonTools->N181Click(); });
     const std::array<std::pair<QAction*, void (TForm1::*)()>, 8> customisation = {{
         {m_commands->N190, &TForm1::N190Click},
         {m_commands->N191, &TForm1::N191Click},

@@ -17,6 +17,7 @@ class PrintCommand;
 class TForm5;
 class GeneralView;
 class LessonTable;
+class LessonTableTools;
 class MainCommands;
 class PhraseMenus;
 class RunningWindows;
@@ -80,6 +81,7 @@ public:
     TitlePage* titlePage = nullptr; // the title page form on TabSheet1
     QWidget* TabSheet2 = nullptr; // "Таблица"
     LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
+    LessonTableTools* lessonTools = nullptr; // its toolbars, menus and spelling
     PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     GeneralView* generalView = nullptr; // the general view on TabSheet3

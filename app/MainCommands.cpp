@@ -1,6 +1,7 @@
 #include "MainCommands.h"
 
 #include "Artwork.h"
+#include "richtext/EditActions.h"
 
 #include <QActionGroup>
 #include <QMainWindow>
@@ -8,6 +9,9 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <array>
+#include <tuple>
 
 namespace {
 
@@ -99,14 +103,40 @@ void MainCommands::buildEditMenus()
         item(N12, "EditSelectAll1", QStringLiteral("Выделить всё"), QKeySequence(QStringLiteral("Ctrl+A")));
     N12->addSeparator();
     EditFind1 = item(N12, "EditFind1", QStringLiteral("Найти..."), QKeySequence(QStringLiteral("Ctrl+F")));
-    EditFindNext1 = item(N12, "EditFindNext1", QStringLiteral("Найти далее"), QKeySequence(QStringLiteral("F3")));
-    EditReplace1 = item(N12, "EditReplace1", QStringLiteral("Заменить..."), QKeySequence(QStringLiteral("Ctrl+H")));
+    EditFindNext1 =
+        item(N12, "EditFindNext1", QStringLiteral("Найти далее"), QKeySequence(QStringLiteral("F3")));
+    EditReplace1 =
+        item(N12, "EditReplace1", QStringLiteral("Заменить..."), QKeySequence(QStringLiteral("Ctrl+H")));
 
     N182 = topMenu(MainMenu1, "N182", QStringLiteral("Вставка"));
     InsertPicture1 = item(N182, "InsertPicture1", QStringLiteral("Рисунок..."));
     InsertHyperlink1 = item(N182, "InsertHyperlink1", QStringLiteral("Гиперссылка..."));
     InsertFile1 = item(N182, "InsertFile1", QStringLiteral("Файл..."));
     InsertSymbol1 = item(N182, "InsertSymbol1", QStringLiteral("Символ..."));
+}
+
+void MainCommands::useEditActions(rt::EditActions& edit)
+{
+    using E = rt::EditActions;
+    const std::array<std::tuple<QAction**, E::Id, const char*>, 13> items = {{
+        {&EditUndo1, E::Undo, "EditUndo1"},
+        {&EditRedo1, E::Redo, "EditRedo1"},
+        {&EditCut1, E::Cut, "EditCut1"},
+        {&EditCopy1, E::Copy, "EditCopy1"},
+        {&EditPaste1, E::Paste, "EditPaste1"},
+        {&EditSelectAll1, E::SelectAll, "EditSelectAll1"},
+        {&EditFind1, E::Find, "EditFind1"},
+        {&EditFindNext1, E::FindNext, "EditFindNext1"},
+        {&EditReplace1, E::Replace, "EditReplace1"},
+        {&InsertPicture1, E::InsertPicture, "InsertPicture1"},
+        {&InsertHyperlink1, E::InsertHyperlink, "InsertHyperlink1"},
+        {&InsertFile1, E::InsertFile, "InsertFile1"},
+        {&InsertSymbol1, E::InsertSymbol, "InsertSymbol1"},
+    }};
+    for (const auto& [item, id, name] : items) {
+        *item = edit.action(id);
+        (*item)->setObjectName(QString::fromLatin1(name));
+    }
 }
 
 void MainCommands::buildServiceMenu()

@@ -10,6 +10,10 @@ class QMenuBar;
 class QToolBar;
 class QToolButton;
 
+namespace rt {
+class EditActions;
+}
+
 // The commands of the main window: the main menu `MainMenu1` with its menus,
 // submenus and items, and the toolbar `ToolBar1`. Every item carries its
 // component name as object name. A toolbar button shares the action of its
@@ -93,6 +97,10 @@ public:
     QAction* ExportWord1 = nullptr; // "Экспортировать в Word"
     QAction* ExportPdf1 = nullptr;  // "Экспортировать в PDF"
     QToolButton* ToolButton5 = nullptr;
+
+    // The items of "Правка" and "Вставка" become the editor's own actions
+    // (the menus already hold them), named as the items they replace.
+    void useEditActions(rt::EditActions& edit);
 
     // The interval items with their minutes (N26 "Никогда" is 0).
     QList<QPair<QAction*, int>> autoSaveItems() const;
