@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void replaceAllKeepsTheHeader();
     void tableSettingsMenuAndServiceMenuRunTheCommands();
     void misspelledWordsAreUnderlinedInCells();
+    void shortcutsActOnlyOnTheTableTab();
 };
 
 void TestLessonTableTools::toolbarsInOrderWithHintsAndIcons_data()
@@ -429,6 +431,31 @@ void TestLessonTableTools::misspelledWordsAreUnderlinedInCells()
     lt->RichViewEdit1->setCellContent(3, 5, {textParagraph(0, 0, QStringLiteral("класс recieve"))});
     QTRY_COMPARE(spellfixtures::markedWords(lt->RichViewEdit1->cellDocument(3, 4)), QStringList{"превет"});
     QTRY_COMPARE(spellfixtures::markedWords(lt->RichViewEdit1->cellDocument(3, 5)), QStringList{"recieve"});
+}
+
+// Ctrl+B, F7 or Ctrl+F typed into a title page field must not format or
+// search the table, which is not even shown then.
+void TestLessonTableTools::shortcutsActOnlyOnTheTableTab()
+{
+    Window win;
+    win.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&win.w));
+    QSignalSpy bold(win.tools->format().action(FA::Bold), &QAction::triggered);
+    QSignalSpy find(win.tools->edit().action(EA::Find), &QAction::triggered);
+
+    win.w.PageControl1->setCurrentIndex(0);
+    auto* field = win.w.TabSheet1->findChild<QLineEdit*>();
+    QVERIFY(field);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(bold.count(), 0);
+    QCOMPARE(find.count(), 0);
+
+    win.w.PageControl1->setCurrentIndex(1);
+    win.lt->RichViewEdit1->setFocus();
+    QTest::keyClick(win.lt->RichViewEdit1, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(bold.count(), 1);
 }
 
 QTEST_MAIN(TestLessonTableTools)
