@@ -10,6 +10,7 @@
 // first time at that zoom ("new pages") and for pages painted before
 // ("again", as when scrolling back).
 
+#include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
@@ -69,21 +70,6 @@ bool report(const char* what, const Figures& f, double bar)
     return ok;
 }
 
-TitlePageData filledTitle()
-{
-    TitlePageData d;
-    d.subject = QStringLiteral("Математика");
-    d.schoolClass = QStringLiteral("5");
-    d.topic = QStringLiteral("Сложение и вычитание обыкновенных дробей");
-    d.lessonType = QStringLiteral("Урок усвоения новых знаний");
-    d.rows[TitlePageData::Educational][0] = QStringLiteral("Сформировать понятие о сложении дробей");
-    d.rows[TitlePageData::Developmental][0] = QStringLiteral("Развивать память, мышление, речь");
-    d.rows[TitlePageData::Upbringing][0] = QStringLiteral("Пробудить чувство ответственности, долга");
-    d.crossLinks = QStringLiteral("история");
-    d.computer = d.projector = true;
-    return d;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,7 +85,7 @@ int main(int argc, char** argv)
     general.resize(1600, 1000);
     general.show();
     rt::PagedView* view = general.SRichViewEdit1;
-    const TitlePageData title = filledTitle();
+    const TitlePageData title = benchgen::filledTitle();
     Composition composition(titleEditor, general, [&] { return title; }, [&] { return tables[current]; });
     const TPaperSetting paper = TPaperSetting::startupDefaults();
     // The screen: the view's viewport painted into an image of its size.

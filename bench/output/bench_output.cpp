@@ -6,6 +6,7 @@
 // same run as the yardstick of the command line (at least 3 times faster).
 
 #include "app/ProgramConfig.h"
+#include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
@@ -60,21 +61,6 @@ bool report(const char* what, const Figures& f, double bar)
     return ok;
 }
 
-TitlePageData filledTitle()
-{
-    TitlePageData d;
-    d.subject = QStringLiteral("Математика");
-    d.schoolClass = QStringLiteral("5");
-    d.topic = QStringLiteral("Сложение и вычитание обыкновенных дробей");
-    d.lessonType = QStringLiteral("Урок усвоения новых знаний");
-    d.rows[TitlePageData::Educational][0] = QStringLiteral("Сформировать понятие о сложении дробей");
-    d.rows[TitlePageData::Developmental][0] = QStringLiteral("Развивать память, мышление, речь");
-    d.rows[TitlePageData::Upbringing][0] = QStringLiteral("Пробудить чувство ответственности, долга");
-    d.crossLinks = QStringLiteral("история");
-    d.computer = d.projector = true;
-    return d;
-}
-
 bool runQuietly(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -95,7 +81,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
 
     CardFile card;
-    card.titlePage = filledTitle();
+    card.titlePage = benchgen::filledTitle();
     card.table = benchgen::makeLessonTable();
     TForm13 titleEditor;
     if (!titleEditor.LoadTemplate(QStringLiteral(SOVAREL_SOURCE_DIR "/data/Title.tmp")))
