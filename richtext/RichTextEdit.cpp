@@ -399,31 +399,31 @@ bool RichTextEdit::insertTypedText(const QString& text)
 
 bool RichTextEdit::insertFragment(const QTextDocumentFragment& fragment)
 {
-    if (isReadOnly() || fragment.isEmpty())
+    if (fragment.isEmpty())
         return false;
-    if (insertionRefused()) {
-        refuse();
-        return false;
-    }
-    QTextCursor c = textCursor();
-    c.beginEditBlock();
-    if (c.hasSelection())
-        c.removeSelectedText();
-    const int base = m_styles ? m_styles->resolveText(c.charFormat()) : 0;
-    const int from = c.position();
-    c.insertFragment(fragment);
-    const int to = c.position();
-    if (m_styles)
-        m_styles->normalize(c, from, to, base);
-    c.endEditBlock();
-    setTextCursor(c);
-    ensureCursorVisible();
-    return true;
+    return insertAtCaret([&fragment](QTextCursor& c) { c.insertFragment(fragment); });
 }
 
 bool RichTextEdit::insertPlain(const QString& plain)
 {
-    if (isReadOnly() || plain.isEmpty())
+    if (plain.isEmpty())
+        return false;
+    return insertAtCaret([&plain](QTextCursor& c) {
+        // Plain text types in the format at the caret.
+        QTextCharFormat f = c.charFormat();
+        f.clearProperty(DeleteProtectProperty);
+        QString text = plain;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        c.insertText(text, f);
+    });
+}
+
+// Replaces the selection by what `insert` puts at the cursor, as one undo
+// step, and maps the inserted formats onto the style sheet.
+bool RichTextEdit::insertAtCaret(const std::function<void(QTextCursor&)>& insert)
+{
+    if (isReadOnly())
         return false;
     if (insertionRefused()) {
         refuse();
@@ -435,13 +435,7 @@ bool RichTextEdit::insertPlain(const QString& plain)
         c.removeSelectedText();
     const int base = m_styles ? m_styles->resolveText(c.charFormat()) : 0;
     const int from = c.position();
-    // Plain text types in the format at the caret.
-    QTextCharFormat f = c.charFormat();
-    f.clearProperty(DeleteProtectProperty);
-    QString text = plain;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    c.insertText(text, f);
+    insert(c);
     const int to = c.position();
     if (m_styles)
         m_styles->normalize(c, from, to, base);

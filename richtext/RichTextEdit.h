@@ -115,6 +115,8 @@ protected:
     void refuse();
 
 private:
+    bool insertAtCaret(const std::function<void(QTextCursor&)>& insert);
+
     StyleSheet* m_styles = nullptr;
     bool m_undoRouted = false;
     bool m_undoAvailable = false;
