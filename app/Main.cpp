@@ -312,6 +312,9 @@ void TForm1::SetActivePage(int index)
     m_programTabChange = true;
     PageControl1->setCurrentIndex(index);
     m_programTabChange = false;
+    // "Правка" and "Вставка" belong to the table's tab, however it was left.
+    m_commands->N12->menuAction()->setVisible(index == 1);
+    m_commands->N182->menuAction()->setVisible(index == 1);
 }
 
 void TForm1::PageControl1Change(int index)

@@ -154,11 +154,28 @@ rt::Document Composition::TitlePart(const rt::Document& titleTemplate, const Tit
     return work;
 }
 
+namespace {
+
+// The lesson table takes the text width of whatever page it is laid out on:
+// its template's column widths are proportions.
+void fitLessonTable(rt::Body& body, std::size_t at)
+{
+    if (at < body.size() && body[at].isTable())
+        body[at].table().fitToWidth = true;
+}
+
+} // namespace
+
 rt::Document Composition::GeneralViewDocument(rt::Document titlePart, const rt::Document& lessonTable)
 {
-    if (!hasContent(titlePart.body))
-        return lessonTable; // no title template: the lesson table alone
+    if (!hasContent(titlePart.body)) {
+        rt::Document alone = lessonTable; // no title template: the lesson table alone
+        fitLessonTable(alone.body, 0);
+        return alone;
+    }
+    const std::size_t tableAt = titlePart.body.size();
     rt::appendDocument(titlePart, lessonTable, /*pageBreakBefore=*/true);
+    fitLessonTable(titlePart.body, tableAt);
     return titlePart;
 }
 

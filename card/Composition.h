@@ -75,8 +75,9 @@ public:
     static void FillPlaceholders(rt::Document& workCopy, const TitlePageData& data);
     // Steps 1 to 3: the template copied through memory, filled, blank lines removed.
     static rt::Document TitlePart(const rt::Document& titleTemplate, const TitlePageData& data);
-    // Steps 4 to 6: the lesson table behind the title part, on a new page.
-    // A title part with nothing in it (no template) is left out.
+    // Steps 4 to 6: the lesson table behind the title part, on a new page,
+    // marked to take the text width of the page. A title part with nothing
+    // in it (no template) is left out.
     static rt::Document GeneralViewDocument(rt::Document titlePart, const rt::Document& lessonTable);
     // A copy of a document made by writing it in the document format and
     // reading it back, in memory.

@@ -70,9 +70,10 @@ PageSetupDialog::PageSetupDialog(Dialogs& dialogs, const rt::PageSetup& setup, r
     orientationLayout->addWidget(LandscapeButton);
 
     auto* margins = new QGroupBox(QStringLiteral("Поля"), this);
+    // Made in the order they stand in, which is the Tab order.
     LeftMargin = marginBox(margins, "LeftMargin", unit, setup.marginsPt.left());
-    TopMargin = marginBox(margins, "TopMargin", unit, setup.marginsPt.top());
     RightMargin = marginBox(margins, "RightMargin", unit, setup.marginsPt.right());
+    TopMargin = marginBox(margins, "TopMargin", unit, setup.marginsPt.top());
     BottomMargin = marginBox(margins, "BottomMargin", unit, setup.marginsPt.bottom());
     auto* marginsLayout = new QFormLayout(margins);
     marginsLayout->addRow(QStringLiteral("Левое:"), LeftMargin);

@@ -1,5 +1,7 @@
 #include "Document.h"
 
+#include <algorithm>
+
 namespace rt {
 
 StyleTables StyleTables::defaults()
@@ -108,6 +110,65 @@ Table Table::make(int rows, int cols, double columnWidthPt)
     for (Cell& c : t.cells)
         c.body.push_back(emptyParagraph());
     return t;
+}
+
+std::vector<double> Table::columnWidths() const
+{
+    std::vector<double> widths(std::size_t(std::max(0, cols)), 72.0);
+    for (std::size_t c = 0; c < widths.size() && c < columnWidthsPt.size(); ++c) {
+        if (columnWidthsPt[c] > 0)
+            widths[c] = columnWidthsPt[c];
+    }
+    return widths;
+}
+
+std::vector<double> Table::layoutWidths(double availablePt) const
+{
+    const std::vector<double> widths = columnWidths();
+    return fitToWidth ? fitColumnWidths(widths, availablePt) : widths;
+}
+
+std::vector<double> fitColumnWidths(const std::vector<double>& widths, double total, double minimum)
+{
+    const std::size_t n = widths.size();
+    std::vector<double> out(n, 0);
+    if (n == 0 || !(total > 0))
+        return out;
+    if (!(minimum > 0) || minimum * double(n) >= total) {
+        std::fill(out.begin(), out.end(), total / double(n));
+        return out;
+    }
+    // Columns held at the minimum drop out of the sharing, which may push
+    // others below it in turn: at most n rounds.
+    std::vector<bool> held(n, false);
+    for (std::size_t round = 0; round <= n; ++round) {
+        double share = total;
+        double weight = 0;
+        double freeColumns = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (held[c]) {
+                share -= minimum;
+            } else {
+                weight += std::max(0.0, widths[c]);
+                ++freeColumns;
+            }
+        }
+        bool changed = false;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (held[c]) {
+                out[c] = minimum;
+                continue;
+            }
+            out[c] = weight > 0 ? share * std::max(0.0, widths[c]) / weight : share / freeColumns;
+            if (out[c] < minimum) {
+                held[c] = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
+    return out;
 }
 
 Paragraph emptyParagraph(int paraNo, int styleNo)

@@ -185,6 +185,9 @@ struct Table
     double cellPaddingPt = 2;
     QColor background;                  // invalid: none
     bool pageBreakBefore = false;
+    // The column widths are proportions: laid out on a page, the table is
+    // exactly as wide as the text area (see fitColumnWidths).
+    bool fitToWidth = false;
 
     Cell& at(int row, int col) { return cells[std::size_t(row) * cols + col]; }
     const Cell& at(int row, int col) const { return cells[std::size_t(row) * cols + col]; }
@@ -193,6 +196,11 @@ struct Table
     std::pair<int, int> mainCellOf(int row, int col) const;
     // A table of empty main cells, each holding one empty paragraph.
     static Table make(int rows, int cols, double columnWidthPt = 72);
+    // One width per column, a missing or non-positive one taken as 72.
+    std::vector<double> columnWidths() const;
+    // The column widths it is laid out with where `availablePt` is the width
+    // of the text area: fitted to it when `fitToWidth`, as stored otherwise.
+    std::vector<double> layoutWidths(double availablePt) const;
 
     friend bool operator==(const Table&, const Table&) = default;
 };
@@ -232,5 +240,16 @@ struct Document
 
 // An empty paragraph: one empty text item in the given styles.
 Paragraph emptyParagraph(int paraNo = 0, int styleNo = 0);
+
+// The narrowest column a fitted table gives: room for a stage number or a
+// "№" in 12-point type and the cell padding.
+inline constexpr double kMinFittedColumnPt = 18;
+
+// Widths in the proportions of `widths` that add up to exactly `total`. A
+// column that would be narrower than `minimum` gets `minimum` and the others
+// share the rest in their proportions; when `total` cannot give every column
+// `minimum`, the columns share it equally.
+std::vector<double> fitColumnWidths(const std::vector<double>& widths, double total,
+                                    double minimum = kMinFittedColumnPt);
 
 } // namespace rt

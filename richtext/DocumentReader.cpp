@@ -604,11 +604,12 @@ bool Parser::parseTable(Table& t)
         return fail(QStringLiteral("у таблицы не указан размер"));
     t.background = QColor();
     if (!checkAttributes(a, {"rows"_L1, "cols"_L1, "header-rows"_L1, "padding"_L1, "background"_L1,
-                             "border"_L1, "cell-border"_L1, "page-break"_L1}) ||
+                             "border"_L1, "cell-border"_L1, "page-break"_L1, "fit-width"_L1}) ||
         !intAttr(a, "rows"_L1, t.rows) || !intAttr(a, "cols"_L1, t.cols) ||
         !intAttr(a, "header-rows"_L1, t.headerRows) || !numberAttr(a, "padding"_L1, t.cellPaddingPt) ||
         !colorAttr(a, "background"_L1, t.background) || !borderAttr(a, "border"_L1, t.outerBorder) ||
-        !borderAttr(a, "cell-border"_L1, t.cellBorder) || !flagAttr(a, "page-break"_L1, t.pageBreakBefore))
+        !borderAttr(a, "cell-border"_L1, t.cellBorder) || !flagAttr(a, "page-break"_L1, t.pageBreakBefore) ||
+        !flagAttr(a, "fit-width"_L1, t.fitToWidth))
         return false;
     if (!F::tableSizeAllowed(t.rows, t.cols))
         return fail(QStringLiteral("недопустимый размер таблицы %1 × %2").arg(t.rows).arg(t.cols));

@@ -212,6 +212,8 @@ private:
         borderAttr(QStringLiteral("cell-border"), t.cellBorder);
         if (t.pageBreakBefore)
             attrFlag(QStringLiteral("page-break"), true);
+        if (t.fitToWidth)
+            attrFlag(QStringLiteral("fit-width"), true);
         newline();
         for (double w : t.columnWidthsPt) {
             m_xml.writeEmptyElement(QStringLiteral("column"));

@@ -184,6 +184,10 @@ QByteArray settingsPart()
     x.open("w:settings").attr("xmlns:w", kNsW);
     x.empty("w:zoom", "w:percent", qint64(100));
     x.empty("w:defaultTabStop", "w:val", qint64(708));
+    // Words break at syllables in the runs' languages, as they do on screen;
+    // abbreviations in capitals stay whole.
+    x.empty("w:autoHyphenation");
+    x.empty("w:doNotHyphenateCaps");
     x.empty("w:characterSpacingControl", "w:val", "doNotCompress");
     x.open("w:compat");
     x.open("w:compatSetting").attr("w:name", QByteArray("compatibilityMode"));

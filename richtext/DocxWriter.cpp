@@ -32,7 +32,6 @@ constexpr const char* kNsPic = "http://schemas.openxmlformats.org/drawingml/2006
 
 constexpr int kMinBorderEighths = 4; // ½ pt: thinner lines vanish on screen and paper
 constexpr int kMaxBorderEighths = 96;
-constexpr double kDefaultColumnPt = 72;
 
 qint64 emu(double pt)
 {
@@ -141,7 +140,12 @@ public:
 private:
     const TextStyle& textStyle(int styleNo) const;
     const ParaStyle& paraStyle(int paraNo) const;
-    const QByteArray& runProperties(int styleNo);
+    // The language a run is hyphenated and checked in: Russian for text
+    // with Cyrillic letters, English for text with Latin letters only, the
+    // document's (Russian) for the rest.
+    enum class RunLanguage { Default, Russian, English };
+    static RunLanguage languageOf(const QString& text);
+    const QByteArray& runProperties(int styleNo, RunLanguage language = RunLanguage::Default);
     QByteArray newRelId() { return "rId" + QByteArray::number(m_nextRel++); }
     QByteArray hyperlinkRel(const QString& target);
     const MediaPart* mediaFor(const PictureItem& picture, double* widthPt, double* heightPt);
@@ -156,12 +160,14 @@ private:
                    const Body* content, int depth, bool breakBefore);
     void writeSectionProperties(DocxXmlBuilder& x);
     QByteArray documentPart();
+    // The width between the section's left and right margins.
+    double textWidthPt() const;
 
     const Document& m_doc;
     const DocxSection& m_section;
     const DocxProperties& m_properties;
 
-    std::vector<QByteArray> m_runProps; // per text style, built on first use
+    std::vector<QByteArray> m_runProps; // per text style and language, built on first use
     std::vector<Relationship> m_rels;
     QHash<QString, QByteArray> m_linkRels;
     QHash<QByteArray, int> m_mediaIndex; // by content
@@ -192,14 +198,29 @@ const ParaStyle& PackageBuilder::paraStyle(int paraNo) const
     return table.empty() ? fallback : table.front();
 }
 
-const QByteArray& PackageBuilder::runProperties(int styleNo)
+PackageBuilder::RunLanguage PackageBuilder::languageOf(const QString& text)
 {
+    bool latin = false;
+    for (QChar c : text) {
+        if (!c.isLetter())
+            continue;
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x04FF)
+            return RunLanguage::Russian;
+        if (c.unicode() < 0x0250)
+            latin = true;
+    }
+    return latin ? RunLanguage::English : RunLanguage::Default;
+}
+
+const QByteArray& PackageBuilder::runProperties(int styleNo, RunLanguage language)
+{
+    constexpr std::size_t kLanguages = 3;
     const std::size_t count = std::max<std::size_t>(1, m_doc.styles.text.size());
     if (styleNo < 0 || std::size_t(styleNo) >= count)
         styleNo = 0;
-    if (m_runProps.size() < count)
-        m_runProps.resize(count);
-    QByteArray& cached = m_runProps[std::size_t(styleNo)];
+    if (m_runProps.size() < count * kLanguages)
+        m_runProps.resize(count * kLanguages);
+    QByteArray& cached = m_runProps[std::size_t(styleNo) * kLanguages + std::size_t(language)];
     if (!cached.isEmpty())
         return cached;
 
@@ -233,6 +254,10 @@ const QByteArray& PackageBuilder::runProperties(int styleNo)
         x.empty("w:vertAlign", "w:val", "subscript");
     else if (s.script == ScriptPosition::Superscript)
         x.empty("w:vertAlign", "w:val", "superscript");
+    if (language == RunLanguage::Russian)
+        x.empty("w:lang", "w:val", "ru-RU");
+    else if (language == RunLanguage::English)
+        x.empty("w:lang", "w:val", "en-US");
     x.close();
     cached = x.take();
     return cached;
@@ -439,7 +464,7 @@ void PackageBuilder::writeTextRun(DocxXmlBuilder& x, int styleNo, const QString&
     if (text.isEmpty())
         return;
     x.open("w:r");
-    x.raw(runProperties(styleNo));
+    x.raw(runProperties(styleNo, languageOf(text)));
     auto flush = [&](qsizetype from, qsizetype to) {
         if (to <= from)
             return;
@@ -536,13 +561,17 @@ void PackageBuilder::writeTable(DocxXmlBuilder& x, const Table& t, int depth, bo
         const std::size_t index = std::size_t(r) * std::size_t(cols) + std::size_t(c);
         return index < t.cells.size() ? &t.cells[index] : nullptr;
     };
+    // A table fitted to the width gets its columns for this section's text
+    // width, rounded on the running sum so that they add up to it exactly.
+    const bool fitted = depth == 0 && t.fitToWidth;
+    const std::vector<double> widths = t.layoutWidths(fitted ? textWidthPt() : 0);
     std::vector<qint64> grid(static_cast<std::size_t>(cols));
     qint64 total = 0;
+    double sum = 0;
     for (int c = 0; c < cols; ++c) {
-        const double w = std::size_t(c) < t.columnWidthsPt.size() && t.columnWidthsPt[std::size_t(c)] > 0
-                             ? t.columnWidthsPt[std::size_t(c)]
-                             : kDefaultColumnPt;
-        grid[std::size_t(c)] = std::max<qint64>(20, twips(w));
+        sum += widths[std::size_t(c)];
+        const qint64 edge = fitted ? twips(sum) : total + twips(widths[std::size_t(c)]);
+        grid[std::size_t(c)] = std::max<qint64>(20, edge - total);
         total += grid[std::size_t(c)];
     }
     const auto spanWidth = [&](int c, int span) {
@@ -554,7 +583,10 @@ void PackageBuilder::writeTable(DocxXmlBuilder& x, const Table& t, int depth, bo
 
     x.open("w:tbl");
     x.open("w:tblPr");
-    docx::twipsWidth(x, "w:tblW", total);
+    if (fitted) // the whole text width, whatever the word processor makes of the grid
+        x.open("w:tblW").attr("w:w", qint64(5000)).attr("w:type", QByteArray("pct")).close();
+    else
+        docx::twipsWidth(x, "w:tblW", total);
     docx::twipsWidth(x, "w:tblInd", 0);
     x.open("w:tblBorders");
     border(x, "w:top", t.outerBorder);
@@ -649,13 +681,16 @@ void PackageBuilder::writeCell(DocxXmlBuilder& x, const Cell* props, qint64 widt
     x.close(); // tc
 }
 
+double PackageBuilder::textWidthPt() const
+{
+    return m_section.textWidthPt();
+}
+
 void PackageBuilder::writeSectionProperties(DocxXmlBuilder& x)
 {
     const DocxSection& s = m_section;
-    double a = s.paperWidthPt > 0 ? s.paperWidthPt : 595.28;
-    double b = s.paperHeightPt > 0 ? s.paperHeightPt : 841.89;
-    const double pageW = s.landscape ? std::max(a, b) : std::min(a, b);
-    const double pageH = s.landscape ? std::min(a, b) : std::max(a, b);
+    const double pageW = s.pageSizePt().width();
+    const double pageH = s.pageSizePt().height();
 
     x.open("w:sectPr");
     if (m_hasFooter) {
@@ -754,6 +789,18 @@ QString createError(const QString& path, const QString& reason)
 }
 
 } // namespace
+
+QSizeF DocxSection::pageSizePt() const
+{
+    const double a = paperWidthPt > 0 ? paperWidthPt : 595.28;
+    const double b = paperHeightPt > 0 ? paperHeightPt : 841.89;
+    return landscape ? QSizeF(std::max(a, b), std::min(a, b)) : QSizeF(std::min(a, b), std::max(a, b));
+}
+
+double DocxSection::textWidthPt() const
+{
+    return pageSizePt().width() - std::max(0.0, leftMarginPt) - std::max(0.0, rightMarginPt);
+}
 
 bool DocxWriter::write(const Document& document, QIODevice* device)
 {

@@ -3,6 +3,7 @@
 #include "richtext/Document.h"
 
 #include <QDateTime>
+#include <QSizeF>
 #include <QString>
 
 class QIODevice;
@@ -27,6 +28,10 @@ struct DocxSection
     double footerFontSizePt = 10;
     // From the bottom edge of the sheet to the footer's baseline area.
     double footerDistancePt = 35.4;
+
+    // The page as it lies, and the width between its side margins.
+    QSizeF pageSizePt() const;
+    double textWidthPt() const;
 };
 
 // What the package tells about the document (its core and application
@@ -44,7 +49,10 @@ struct DocxProperties
 // Text carries direct formatting from the document's style tables; lists
 // become numbering definitions, one per list style; tables keep their column
 // grid, merged cells, borders, shading and repeated header rows; pictures
-// become media parts. The output follows the schema's element order so that
+// become media parts; a table fitted to the width (Table::fitToWidth) gets
+// its columns for the section's text width and is marked to take the whole
+// of it. Word and LibreOffice are asked to hyphenate automatically; every
+// run carries its language. The output follows the schema's element order so that
 // word processors open it without repairing it, and is the same bytes for
 // the same input.
 class DocxWriter

@@ -465,6 +465,7 @@ QImage layoutDevice()
 
 PagedDocument::PagedDocument()
     : m_pageNumberFont(QStringLiteral("Times New Roman"))
+    , m_hyphenator(Hyphenator::system())
     , m_device(layoutDevice())
     , m_layout(std::make_unique<Layout>())
 {
@@ -485,6 +486,15 @@ void PagedDocument::setPageSetup(const PageSetup& setup)
         return;
     m_setup = setup;
     touch(false);
+}
+
+void PagedDocument::setHyphenator(std::shared_ptr<const Hyphenator> hyphenator)
+{
+    if (hyphenator == m_hyphenator)
+        return;
+    m_hyphenator = std::move(hyphenator);
+    m_layout->cacheValid = false; // the cached cells were broken by the old one
+    touch(true);
 }
 
 void PagedDocument::setPageNumbersVisible(bool visible)
@@ -528,6 +538,7 @@ void PagedDocument::ensureLayout() const
         }
         TextDocumentBuilder::Options options;
         options.deviceDpi = kLayoutDpi;
+        options.hyphenator = m_hyphenator.get();
         TextDocumentBuilder builder(m_doc.styles, options);
         std::unordered_multimap<std::size_t, Layout::CachedCell> used;
         auto device = const_cast<QImage*>(&m_device);
@@ -568,13 +579,10 @@ void PagedDocument::ensureLayout() const
             TableLayout tl;
             tl.table = &t;
             tl.padding = std::max(0.0, t.cellPaddingPt) * pxPerPt;
+            const std::vector<double> widths = t.layoutWidths(text.width());
             std::vector<double> columnX(std::size_t(t.cols) + 1, 0);
-            for (int c = 0; c < t.cols; ++c) {
-                const double w = std::size_t(c) < t.columnWidthsPt.size() && t.columnWidthsPt[std::size_t(c)] > 0
-                                     ? t.columnWidthsPt[std::size_t(c)]
-                                     : 72.0;
-                columnX[std::size_t(c) + 1] = columnX[std::size_t(c)] + w * pxPerPt;
-            }
+            for (int c = 0; c < t.cols; ++c)
+                columnX[std::size_t(c) + 1] = columnX[std::size_t(c)] + widths[std::size_t(c)] * pxPerPt;
             tl.startsAt.resize(std::size_t(t.rows));
             tl.endsAt.resize(std::size_t(t.rows));
             for (int r = 0; r < t.rows; ++r) {
@@ -708,6 +716,20 @@ void PagedDocument::paintPage(QPainter* painter, int page, const QRectF& target)
                           QString::number(page + 1));
     }
     painter->restore();
+}
+
+std::vector<QRectF> PagedDocument::cellRectsPt(int page) const
+{
+    ensureLayout();
+    std::vector<QRectF> rects;
+    if (page < 0 || page >= int(m_layout->pages.size()))
+        return rects;
+    const double ptPerPx = 72.0 / kLayoutDpi;
+    for (const Box& box : m_layout->pages[std::size_t(page)].boxes) {
+        const QRectF& r = box.rect;
+        rects.emplace_back(r.left() * ptPerPx, r.top() * ptPerPx, r.width() * ptPerPx, r.height() * ptPerPx);
+    }
+    return rects;
 }
 
 QString PagedDocument::pageText(int page) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "richtext/Document.h"
+#include "richtext/Hyphenator.h"
 #include "richtext/PageSetup.h"
 
 #include <QFont>
@@ -27,11 +28,19 @@ namespace rt {
 // every page the table continues on. Cells that stay whole keep their
 // vertical alignment; a cell broken across pages is aligned to the top.
 //
+// A top-level table marked to fit the width (Table::fitToWidth) is exactly
+// as wide as the page's text area: its column widths are proportions,
+// scaled by fitColumnWidths, so it fits every paper, orientation and
+// margins. Words break at their hyphenation points (Hyphenator) with a
+// visible hyphen; the soft hyphens live only in the laid-out copies.
+//
 // Layout is lazy: setting content, page setup or page numbers only marks the
-// layout stale, and the next question about pages lays it out once. Table
-// cells do not depend on the page, so a change of paper, orientation or
-// margins only breaks the pages anew; laid-out cells are also reused between
-// documents as long as their content and styles stay the same.
+// layout stale, and the next question about pages lays it out once. Cells of
+// tables with fixed widths do not depend on the page, so a change of paper,
+// orientation or margins only breaks the pages anew (a fitted table's cells
+// are laid out anew when the text width changes); laid-out cells are reused
+// between documents as long as their content, width and styles stay the
+// same.
 class PagedDocument
 {
 public:
@@ -56,6 +65,11 @@ public:
     void setPageNumberFont(const QFont& font);
     QFont pageNumberFont() const { return m_pageNumberFont; }
 
+    // Hyphenation of the laid-out text; the system's patterns unless set,
+    // none with a null one.
+    void setHyphenator(std::shared_ptr<const Hyphenator> hyphenator);
+    const std::shared_ptr<const Hyphenator>& hyphenator() const { return m_hyphenator; }
+
     int pageCount() const;
     QSizeF pageSizePt() const { return m_setup.pageSizePt(); }
 
@@ -66,8 +80,13 @@ public:
     void paintPage(QPainter* painter, int page, const QRectF& target) const;
 
     // The plain text a page shows, top to bottom, a line of text a row
-    // (repeated table headers included); for search and for checks.
+    // (repeated table headers included); for search and for checks. A line
+    // broken at a hyphenation point ends in "-".
     QString pageText(int page) const;
+
+    // Where the content of a page lies: the rectangles (in points, on the
+    // page) of the table cells it shows; for checks.
+    std::vector<QRectF> cellRectsPt(int page) const;
 
     // Grows whenever what any page shows may have changed, so that caches
     // of painted pages know when to drop them.
@@ -83,6 +102,7 @@ private:
     PageSetup m_setup;
     bool m_pageNumbers = false;
     QFont m_pageNumberFont;
+    std::shared_ptr<const Hyphenator> m_hyphenator;
     QImage m_device; // stands for a device of kLayoutDpi in the text layout
     quint64 m_revision = 1;
     std::unique_ptr<Layout> m_layout;

@@ -174,9 +174,13 @@ void PagedView::setZoomPercent(double percent)
 
 void PagedView::setZoomMode(ZoomMode mode)
 {
+    const int page = currentPage();
     m_zoomMode = mode;
     if (mode != ZoomMode::Percent)
         applyZoom(fittedZoom(), QPointF(viewport()->width() / 2.0, 0));
+    // A whole page is shown from its top, the page that was in the middle.
+    if (mode == ZoomMode::WholePage && m_layoutMode != LayoutMode::Web)
+        scrollToPage(page);
 }
 
 void PagedView::zoomIn()
@@ -486,7 +490,9 @@ void PagedView::ensureWebDocument()
         m_web->setUndoRedoEnabled(false);
         m_web->setDocumentMargin(0);
         m_web->setPageSize(QSizeF(0, 0));
-        TextDocumentBuilder(document().styles).build(m_web.get(), document().body);
+        TextDocumentBuilder::Options options;
+        options.hyphenator = m_pages.hyphenator().get();
+        TextDocumentBuilder(document().styles, options).build(m_web.get(), document().body);
         m_webRevision = m_pages.revision();
     }
     if (std::abs(m_web->textWidth() - width) > 0.5)

@@ -20,14 +20,11 @@ QSize SmartPopupButton::sizeHint() const
     return QSize(30, 20);
 }
 
-void SmartPopupButton::placeBeside(const QRect& caret, const QRect& bounds)
+void SmartPopupButton::placeBelowText(const QRect& content, int room)
 {
     const QSize s = sizeHint();
-    int x = caret.right() + 4;
-    int y = caret.center().y() - s.height() / 2;
-    if (x + s.width() > bounds.right())
-        x = std::max(bounds.left(), caret.left() - 4 - s.width());
-    y = std::clamp(y, bounds.top(), std::max(bounds.top(), bounds.bottom() - s.height()));
+    const int x = std::max(content.left(), content.right() + 1 - s.width());
+    const int y = content.bottom() + 1 - room + std::max(0, (room - s.height()) / 2);
     setGeometry(QRect(QPoint(x, y), s));
 }
 

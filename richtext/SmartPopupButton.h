@@ -4,8 +4,8 @@
 
 namespace rt {
 
-// The small drop-down button that the table grid editor shows beside the
-// caret; a click pops its menu up just below it.
+// The small drop-down button that the table grid editor shows in the cell
+// being edited, below its text; a click pops its menu up just below it.
 class SmartPopupButton : public QToolButton
 {
     Q_OBJECT
@@ -13,9 +13,9 @@ class SmartPopupButton : public QToolButton
 public:
     explicit SmartPopupButton(QWidget* parent = nullptr);
 
-    // Places the button to the right of `caret` (viewport coordinates),
-    // inside `bounds`.
-    void placeBeside(const QRect& caret, const QRect& bounds);
+    // Places the button at the bottom right of `content` (viewport
+    // coordinates), in the `room` kept below the text there.
+    void placeBelowText(const QRect& content, int room);
 
     QSize sizeHint() const override;
 };

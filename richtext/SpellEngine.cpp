@@ -249,12 +249,15 @@ void SpellEngine::load(const QString& folder, const QString& userDictionary)
             m_problems.append(QStringLiteral("в папке нет словарей Hunspell: %1").arg(folder));
     }
 
-    QString error;
-    const QStringList words = readUserDictionary(userDictionary, &error);
-    if (!error.isEmpty())
-        m_problems.append(readProblem(userDictionary, error));
-    for (const QString& w : words)
-        addUserWord(w);
+    const QString programWords = folder.isEmpty() ? QString() : dir.filePath(programWordsName());
+    for (const QString& list : {programWords, userDictionary}) {
+        QString error;
+        const QStringList words = readUserDictionary(list, &error);
+        if (!error.isEmpty())
+            m_problems.append(readProblem(list, error));
+        for (const QString& w : words)
+            addUserWord(w);
+    }
 }
 
 QStringList SpellEngine::dictionaryNames() const

@@ -26,11 +26,17 @@ public:
     SpellEngine(const SpellEngine&) = delete;
     SpellEngine& operator=(const SpellEngine&) = delete;
 
-    // Loads every dictionary pair (name.aff + name.dic) of `folder` and the
-    // words of the user dictionary file; what cannot be read is skipped and
-    // listed in problems(). A missing user dictionary file is no problem.
-    // Call once, before the engine is shared.
+    // Loads every dictionary pair (name.aff + name.dic) of `folder`, the
+    // program's own words (programWordsName() in `folder`) and the words of
+    // the user dictionary file; what cannot be read is skipped and listed in
+    // problems(). A missing word file is no problem. Call once, before the
+    // engine is shared.
     void load(const QString& folder, const QString& userDictionary);
+
+    // The program's own word list: the words of its table template, title
+    // template, title page lists and shipped phrases that the dictionaries
+    // lack. Same form as the user dictionary; the program never writes it.
+    static QString programWordsName() { return QStringLiteral("programdic.lst"); }
 
     bool hasDictionaries() const { return !m_dicts.empty(); }
     QStringList dictionaryNames() const; // "en_US", "ru_RU": sorted by name

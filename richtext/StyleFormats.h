@@ -48,6 +48,8 @@ enum FormatProperty : int {
     CellBorderTopPtProperty,
     CellBorderRightPtProperty,
     CellBorderBottomPtProperty,
+    TableFitWidthProperty,    // a table whose column widths are proportions of the width it is given
+    TableColumnWidthsPtProperty, // those widths, as stored (a list of numbers)
 };
 
 // The delete-protection flag of a run, by the name the lesson table uses.

@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <memory>
+#include <vector>
 
 class QTextDocument;
 
@@ -51,9 +52,16 @@ public:
 
     // Kept by the editor.
     int textWidth = -1;    // the width the document is laid out at
-    int contentHeight = 0; // the laid-out height of the document
+    int contentHeight = 0; // the height of what the cell shows
     QPixmap pixmap;        // rendered background and text, when valid
     bool pixmapValid = false;
+    // While the cell is not being edited it shows this copy of its document
+    // with soft hyphens at the hyphenation points of its words (null when
+    // no word can break: the document itself is shown). `softHyphens` are
+    // the document positions the copy has a soft hyphen before, ascending.
+    std::unique_ptr<QTextDocument> display;
+    std::vector<int> softHyphens;
+    bool displayStale = true;
 
 private:
     std::unique_ptr<QTextDocument> m_doc;

@@ -1,6 +1,7 @@
 #include "TableEditor.h"
 
 #include "CellEditor.h"
+#include "Hyphenator.h"
 #include "SmartPopupButton.h"
 #include "StyleFormats.h"
 #include "StyleSheet.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr int kMargin = 6;         // around the table
 constexpr int kRoomBelow = 40;     // empty area below the table
+// Narrower than this the table is not made: the editor scrolls sideways.
+constexpr int kMinTableWidth = 640;
 constexpr int kPixmapBudget = 600; // rendered cells kept
 // Far beyond any lesson table (11 columns); a document asking for more is
 // damaged, and every position costs a text document.
@@ -138,7 +141,11 @@ TableEditor::TableEditor(QWidget* parent)
     : QAbstractScrollArea(parent), m_styles(new StyleSheet(this)), m_history(new UndoHistory(this)),
       m_parkedDoc(new QTextDocument(this))
 {
+    m_hyphenator = Hyphenator::system();
     setFocusPolicy(Qt::StrongFocus);
+    // The table takes the viewport's width: a scroll bar that came and went
+    // with the table's height would change it back and forth.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(20);
@@ -351,17 +358,17 @@ void TableEditor::attachCell(TableCell* cell)
     QTextDocument* d = cell->document();
     QAbstractTextDocumentLayout* layout = d->documentLayout();
     connect(d, &QTextDocument::contentsChanged, this, [this, cell] {
+        cell->displayStale = true;
         invalidateCell(cell);
+        // A cell not being edited shows its copy, made anew at the relayout.
+        if (cell != m_editCell.get() && m_grid.holds(cell))
+            requestRelayout();
         markChanged();
     });
-    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this, cell](const QSizeF& size) {
-                const int h = int(std::ceil(size.height()));
-                if (h != cell->contentHeight && cell->textWidth > 0) {
-                    cell->contentHeight = h;
-                    requestRelayout();
-                }
-            });
+    connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, cell](const QSizeF&) {
+        if (cell->textWidth > 0 && shownDocument(cell) == cell->document() && updateCellHeight(cell))
+            requestRelayout();
+    });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
     m_history->watch(d);
     syncTextOptions(d);
@@ -389,6 +396,8 @@ void TableEditor::setShowSpecialCharacters(bool show)
     BeginItemModify();
     for (TableCell* cell : m_grid.cellsInOrder()) {
         syncTextOptions(cell->document());
+        if (cell->display)
+            syncTextOptions(cell->display.get());
         invalidateCell(cell);
     }
     m_relayoutPending = true;
@@ -402,7 +411,124 @@ QString TableEditor::anchorAt(const QPoint& viewportPos) const
     if (!cell)
         return QString();
     const QRect content = contentRect(cell).translated(tableOrigin());
-    return cell->document()->documentLayout()->anchorAt(QPointF(viewportPos - content.topLeft()));
+    return shownDocument(cell)->documentLayout()->anchorAt(QPointF(viewportPos - content.topLeft()));
+}
+
+// ---------------------------------------------------------------------------
+// Hyphenated copies.
+
+void TableEditor::setHyphenator(std::shared_ptr<const Hyphenator> hyphenator)
+{
+    if (hyphenator == m_hyphenator)
+        return;
+    m_hyphenator = std::move(hyphenator);
+    BeginItemModify();
+    for (TableCell* cell : m_grid.cellsInOrder()) {
+        cell->displayStale = true;
+        invalidateCell(cell);
+    }
+    m_relayoutPending = true;
+    EndItemModify();
+}
+
+QTextDocument* TableEditor::shownDocument(const TableCell* cell) const
+{
+    return cell->display && cell != m_editCell.get() ? cell->display.get() : cell->document();
+}
+
+void TableEditor::refreshDisplay(TableCell* cell)
+{
+    cell->displayStale = false;
+    cell->display.reset();
+    cell->softHyphens.clear();
+    QTextDocument* d = cell->document();
+    if (!m_hyphenator || m_hyphenator->isEmpty())
+        return;
+    bool breakable = false;
+    for (QTextBlock b = d->begin(); b.isValid() && !breakable; b = b.next())
+        breakable = !m_hyphenator->points(b.text()).isEmpty();
+    if (!breakable)
+        return;
+    std::unique_ptr<QTextDocument> copy(d->clone());
+    copy->setUndoRedoEnabled(false);
+    const std::vector<int> placed = m_hyphenator->hyphenate(copy.get());
+    cell->softHyphens.reserve(placed.size());
+    for (std::size_t k = 0; k < placed.size(); ++k)
+        cell->softHyphens.push_back(placed[k] - int(k));
+    syncTextOptions(copy.get());
+    if (cell->textWidth > 0)
+        copy->setTextWidth(cell->textWidth);
+    cell->display = std::move(copy);
+}
+
+int TableEditor::liveToDisplay(const TableCell* cell, int livePos) const
+{
+    const auto& at = cell->softHyphens;
+    return livePos + int(std::upper_bound(at.begin(), at.end(), livePos) - at.begin());
+}
+
+int TableEditor::displayToLive(const TableCell* cell, int displayPos) const
+{
+    // The k-th soft hyphen stands at softHyphens[k] + k in the copy.
+    const auto& at = cell->softHyphens;
+    std::size_t lo = 0, hi = at.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (at[mid] + int(mid) < displayPos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return displayPos - int(lo);
+}
+
+void TableEditor::mirrorSpelling(TableCell* cell)
+{
+    QTextDocument* copy = cell->display.get();
+    if (!copy)
+        return;
+    QTextBlock live = cell->document()->begin();
+    QTextBlock shown = copy->begin();
+    for (; live.isValid() && shown.isValid(); live = live.next(), shown = shown.next()) {
+        const QList<QTextLayout::FormatRange> marks = live.layout() ? live.layout()->formats() : QList<QTextLayout::FormatRange>();
+        QList<QTextLayout::FormatRange> mapped;
+        mapped.reserve(marks.size());
+        for (const QTextLayout::FormatRange& r : marks) {
+            QTextLayout::FormatRange m = r;
+            const int start = liveToDisplay(cell, live.position() + r.start);
+            m.start = start - shown.position();
+            m.length = liveToDisplay(cell, live.position() + r.start + r.length) - start;
+            mapped.append(m);
+        }
+        QTextLayout* layout = shown.layout();
+        if (layout && layout->formats() != mapped)
+            layout->setFormats(mapped);
+    }
+}
+
+QStringList TableEditor::shownLines(int row, int col)
+{
+    QStringList lines;
+    TableCell* cell = m_grid.at(row, col);
+    if (!cell)
+        return lines;
+    if (cell->displayStale)
+        refreshDisplay(cell);
+    const QTextDocument* d = shownDocument(cell);
+    (void)d->size(); // laid out
+    for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QString text = b.text().mid(line.textStart(), line.textLength());
+            const bool hyphenated = text.endsWith(QChar(Hyphenator::kSoftHyphen));
+            text = Hyphenator::withoutSoftHyphens(std::move(text));
+            if (hyphenated)
+                text += QLatin1Char('-');
+            lines.append(text);
+        }
+    }
+    return lines;
 }
 
 CellPtr TableEditor::makeCell(const Body& body)
@@ -595,20 +721,50 @@ void TableEditor::setColumnWidths(const std::vector<double>& widthsPt)
 void TableEditor::applyTableProps(const TableProperties& props)
 {
     m_props = props;
+    updateColumnPixels();
+    for (TableCell* cell : m_grid.cellsInOrder())
+        invalidateCell(cell);
+    structureChanged();
+}
+
+int TableEditor::tableWidthPx() const
+{
+    return std::max(kMinTableWidth, viewport()->width() - 2 * kMargin - 1);
+}
+
+void TableEditor::updateColumnPixels()
+{
+    const int total = tableWidthPx();
+    m_columnsForWidth = total;
+    std::vector<double> widths;
+    widths.reserve(m_props.columnWidthsPt.size());
+    for (double w : m_props.columnWidthsPt)
+        widths.push_back(ptToPx(w));
     std::vector<int> px;
     double sum = 0;
     int x = 0;
-    for (double w : m_props.columnWidthsPt) {
-        // Rounded on the running sum so that wide tables do not drift.
+    for (double w : fitColumnWidths(widths, total, ptToPx(kMinFittedColumnPt))) {
+        // Rounded on the running sum so that the columns fill the width exactly.
         sum += w;
-        const int next = int(std::lround(ptToPx(sum)));
+        const int next = int(std::lround(sum));
         px.push_back(next - x);
         x = next;
     }
     m_grid.setColumnWidths(px);
-    for (TableCell* cell : m_grid.cellsInOrder())
-        invalidateCell(cell);
-    structureChanged();
+}
+
+int TableEditor::popupRoom(const TableCell* cell) const
+{
+    return cell == m_editCell.get() && m_popup->isVisibleTo(viewport()) ? m_popup->sizeHint().height() + 2 : 0;
+}
+
+bool TableEditor::updateCellHeight(TableCell* cell)
+{
+    const int h = int(std::ceil(shownDocument(cell)->size().height())) + popupRoom(cell);
+    if (h == cell->contentHeight)
+        return false;
+    cell->contentHeight = h;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -785,7 +941,10 @@ void TableEditor::updateTextWidths()
             continue;
         cell->textWidth = w;
         cell->document()->setTextWidth(w);
-        cell->contentHeight = int(std::ceil(cell->document()->size().height()));
+        if (cell->display)
+            cell->display->setTextWidth(w);
+        if (!cell->displayStale || cell == m_editCell.get())
+            updateCellHeight(cell);
         invalidateCell(cell);
         if (cell == m_editCell.get())
             m_editor->setLineWrapColumnOrWidth(w);
@@ -804,6 +963,14 @@ void TableEditor::requestRelayout()
 void TableEditor::relayout()
 {
     m_relayoutPending = false;
+    // Cells whose text changed while not being edited get their copies anew.
+    for (TableCell* cell : m_grid.cellsInOrder()) {
+        if (!cell->displayStale || cell == m_editCell.get() || cell->textWidth <= 0)
+            continue;
+        refreshDisplay(cell);
+        updateCellHeight(cell);
+        invalidateCell(cell);
+    }
     const int extra = 2 * paddingPx() + 1;
     const int first = m_grid.layoutRows(extra, extra + 4);
     updateScrollBars();
@@ -839,8 +1006,10 @@ void TableEditor::updateSmartPopup()
 {
     if (!m_popup->isVisible() || !m_editCell)
         return;
-    const QRect caret = m_editor->cursorRect().translated(m_editor->pos());
-    m_popup->placeBeside(caret, viewport()->rect());
+    // In the room kept for it below the cell's text, at the right: it covers
+    // no text and stays where the phrases it offers are added.
+    const QRect content = contentRect(m_editCell.get()).translated(tableOrigin());
+    m_popup->placeBelowText(content, popupRoom(m_editCell.get()));
 }
 
 void TableEditor::ensureCaretVisible()
@@ -892,13 +1061,14 @@ const QPixmap& TableEditor::renderCell(TableCell* cell)
     QPixmap pm(device);
     pm.setDevicePixelRatio(dpr);
     pm.fill(cellBackground(cell));
+    mirrorSpelling(cell);
     {
         QPainter p(&pm);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette = palette();
         ctx.palette.setColor(QPalette::Text, Qt::black);
         ctx.clip = QRectF(QPointF(0, 0), QSizeF(size));
-        cell->document()->documentLayout()->draw(&p, ctx);
+        shownDocument(cell)->documentLayout()->draw(&p, ctx);
     }
     if (!cell->pixmapValid)
         ++m_cachedPixmaps;
@@ -1030,6 +1200,13 @@ void TableEditor::paintEvent(QPaintEvent* e)
 void TableEditor::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
+    if (hasTable() && tableWidthPx() != m_columnsForWidth) {
+        BeginItemModify();
+        updateColumnPixels();
+        updateTextWidths();
+        m_relayoutPending = true;
+        EndItemModify();
+    }
     updateScrollBars();
     updateEditorGeometry();
     updateSmartPopup();
@@ -1204,6 +1381,15 @@ void TableEditor::openEditor(TableCell* cell)
     pal.setColor(QPalette::Base, cellBackground(cell));
     pal.setColor(QPalette::Text, Qt::black);
     m_editor->setPalette(pal);
+    // The cell now shows its document, the one it left its copy.
+    bool heights = updateCellHeight(cell);
+    if (old && m_grid.holds(old)) {
+        if (old->displayStale)
+            refreshDisplay(old);
+        heights = updateCellHeight(old) || heights;
+    }
+    if (heights)
+        requestRelayout();
     updateEditorGeometry();
     m_editor->show();
     m_openingEditor = false;
@@ -1228,8 +1414,13 @@ void TableEditor::closeEditor()
     if (hadFocus)
         setFocus();
     hideSmartPopup();
-    if (m_grid.holds(old))
+    if (m_grid.holds(old)) {
+        if (old->displayStale)
+            refreshDisplay(old);
+        if (updateCellHeight(old))
+            requestRelayout();
         invalidateCell(old);
+    }
     Q_EMIT currentCellChanged(-1, -1);
     Q_EMIT caretMoved();
 }
@@ -1715,12 +1906,18 @@ void TableEditor::showSmartPopup(QMenu* menu, const QIcon& icon)
     m_popup->setIcon(icon);
     m_popup->show();
     m_popup->raise();
+    if (updateCellHeight(m_editCell.get()))
+        requestRelayout();
     updateSmartPopup();
 }
 
 void TableEditor::hideSmartPopup()
 {
+    if (m_popup->isHidden())
+        return;
     m_popup->hide();
+    if (m_editCell && updateCellHeight(m_editCell.get()))
+        requestRelayout();
 }
 
 bool TableEditor::isSmartPopupVisible() const
@@ -1787,8 +1984,25 @@ void TableEditor::mousePressEvent(QMouseEvent* e)
     }
     clearCellSelection();
     m_dragAnchor = CellPos{cell->row, cell->col};
-    if (cell == m_editCell.get() || startEditing(cell, Caret::Keep)) {
-        placeCaretAt(e->position().toPoint(), false);
+    // A cell showing its hyphenated copy is hit where the click is on the
+    // copy: its lines may break elsewhere than the document's.
+    const bool opening = cell != m_editCell.get();
+    int clicked = -1;
+    if (opening && cell->display) {
+        const QRect content = contentRect(cell).translated(tableOrigin());
+        const int at = cell->display->documentLayout()->hitTest(e->position() - QPointF(content.topLeft()),
+                                                                Qt::FuzzyHit);
+        if (at >= 0)
+            clicked = displayToLive(cell, at);
+    }
+    if (!opening || startEditing(cell, Caret::Keep)) {
+        if (clicked >= 0) {
+            QTextCursor c = m_editor->textCursor();
+            c.setPosition(std::clamp(clicked, 0, cell->document()->characterCount() - 1));
+            m_editor->setTextCursor(c);
+        } else {
+            placeCaretAt(e->position().toPoint(), false);
+        }
         m_textDrag = true;
     } else {
         // Refused: the caret does not enter the cell.

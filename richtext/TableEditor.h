@@ -4,6 +4,7 @@
 #include "richtext/TableGrid.h"
 
 #include <QAbstractScrollArea>
+#include <QStringList>
 #include <QTextCursor>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QToolButton;
 namespace rt {
 
 class CellEditor;
+class Hyphenator;
 class RichTextEdit;
 class SmartPopupButton;
 class StyleSheet;
@@ -43,6 +45,14 @@ struct TableProperties
 // cell never gets the caret. One undo history covers typing in every cell,
 // the structural commands and property changes, with groups that make
 // several steps one.
+//
+// The table takes the editor's width: the stored column widths are
+// proportions (as on a page, where the table takes the text width), down to
+// a least width below which the editor scrolls sideways. Cells that are not
+// being edited show their words broken at hyphenation points, from a copy of
+// their document with soft hyphens; the documents themselves never hold
+// any, so the card, search, the clipboard and spelling see the words whole.
+// The cell being edited shows its document as it is.
 class TableEditor : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -178,6 +188,13 @@ public:
     bool isSmartPopupVisible() const;
     QToolButton* smartPopupButton() const;
 
+    // Hyphenation of the cells not being edited: the system's patterns
+    // unless set, none with a null one.
+    void setHyphenator(std::shared_ptr<const Hyphenator> hyphenator);
+    // The lines the cell covering (row, col) shows, top to bottom; a line
+    // broken at a hyphenation point ends in "-".
+    QStringList shownLines(int row, int col);
+
     // Shows light dotted lines where a cell has no border (not printed).
     void setShowGridLines(bool show);
     // Shows paragraph marks, spaces and tabs in every cell (not printed).
@@ -245,7 +262,20 @@ private:
     void structureChanged();
     void syncTextOptions(QTextDocument* doc) const;
 
+    // What a cell shows: its hyphenated copy while it is not edited.
+    QTextDocument* shownDocument(const TableCell* cell) const;
+    void refreshDisplay(TableCell* cell);
+    // Takes the height of what the cell shows; true when it changed.
+    bool updateCellHeight(TableCell* cell);
+    int displayToLive(const TableCell* cell, int displayPos) const;
+    int liveToDisplay(const TableCell* cell, int livePos) const;
+    // The misspelling marks of the document, onto its hyphenated copy.
+    void mirrorSpelling(TableCell* cell);
+
     // Geometry.
+    int tableWidthPx() const;
+    void updateColumnPixels();
+    int popupRoom(const TableCell* cell) const; // room kept below the text for the smart-popup button
     int paddingPx() const;
     QPoint tableOrigin() const;                     // table coordinates to viewport
     QRect contentRect(const TableCell* cell) const; // in table coordinates
@@ -282,6 +312,8 @@ private:
     void copySelectedCells();
 
     StyleSheet* m_styles;
+    std::shared_ptr<const Hyphenator> m_hyphenator;
+    int m_columnsForWidth = -1; // the table width the column pixels were made for
     UndoHistory* m_history;
     CellEditor* m_editor;
     SmartPopupButton* m_popup;

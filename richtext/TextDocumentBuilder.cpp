@@ -1,5 +1,6 @@
 #include "TextDocumentBuilder.h"
 
+#include "Hyphenator.h"
 #include "StyleFormats.h"
 
 #include <QTextCursor>
@@ -197,6 +198,22 @@ void TextDocumentBuilder::insertParagraph(QTextCursor& cursor, const Paragraph& 
                 cursor.createList(listFormatFor(m_styles.lists[std::size_t(p.listNo)], p.listNo, key.second));
         }
     }
+    // Hyphenation points are found in the paragraph's whole text, so that a
+    // word split into differently formatted runs breaks as one word; a soft
+    // hyphen belongs to the run of the letter before it.
+    QList<int> points;
+    if (m_options.hyphenator) {
+        QString text;
+        for (const Item& item : p.items) {
+            if (const auto* t = std::get_if<TextItem>(&item))
+                text += sanitized(t->text);
+            else
+                text += QChar(QChar::ObjectReplacementCharacter);
+        }
+        points = m_options.hyphenator->points(text);
+    }
+    int runStart = 0;
+    qsizetype nextPoint = 0;
     for (const Item& item : p.items) {
         if (const auto* t = std::get_if<TextItem>(&item)) {
             if (t->text.isEmpty())
@@ -208,12 +225,30 @@ void TextDocumentBuilder::insertParagraph(QTextCursor& cursor, const Paragraph& 
             }
             if (t->protect)
                 f.setProperty(DeleteProtectProperty, true);
-            cursor.insertText(sanitized(t->text), f);
-        } else if (const auto* pic = std::get_if<PictureItem>(&item)) {
-            insertPicture(cursor, *pic);
-        } else if (const auto* br = std::get_if<LineBreakItem>(&item)) {
-            cursor.insertText(QString(QChar::LineSeparator), textFormat(br->styleNo));
+            QString text = sanitized(t->text);
+            const int runEnd = runStart + int(text.size());
+            if (nextPoint < points.size() && points[nextPoint] <= runEnd) {
+                QString hyphenated;
+                hyphenated.reserve(text.size() + 8);
+                int from = 0;
+                for (; nextPoint < points.size() && points[nextPoint] <= runEnd; ++nextPoint) {
+                    const int at = points[nextPoint] - runStart;
+                    hyphenated += QStringView(text).mid(from, at - from);
+                    hyphenated += QChar(Hyphenator::kSoftHyphen);
+                    from = at;
+                }
+                hyphenated += QStringView(text).mid(from);
+                text = std::move(hyphenated);
+            }
+            runStart = runEnd;
+            cursor.insertText(text, f);
+            continue;
         }
+        ++runStart;
+        if (const auto* pic = std::get_if<PictureItem>(&item))
+            insertPicture(cursor, *pic);
+        else if (const auto* br = std::get_if<LineBreakItem>(&item))
+            cursor.insertText(QString(QChar::LineSeparator), textFormat(br->styleNo));
     }
 }
 
@@ -250,11 +285,23 @@ void TextDocumentBuilder::insertTable(QTextCursor& cursor, const Table& t)
     tf.setCellPadding(ptToPx(t.cellPaddingPt));
     tf.setAlignment(Qt::AlignLeft);
     QList<QTextLength> widths;
-    for (int c = 0; c < t.cols; ++c) {
-        const double w = std::size_t(c) < t.columnWidthsPt.size() && t.columnWidthsPt[std::size_t(c)] > 0
-                             ? t.columnWidthsPt[std::size_t(c)]
-                             : 72.0;
-        widths.append(QTextLength(QTextLength::FixedLength, ptToPx(w)));
+    const std::vector<double> columns = t.columnWidths();
+    if (t.fitToWidth) {
+        // As wide as the frame it stands in, in the stored proportions.
+        double sum = 0;
+        for (double w : columns)
+            sum += w;
+        for (double w : columns)
+            widths.append(QTextLength(QTextLength::PercentageLength, 100.0 * w / sum));
+        QVariantList stored;
+        for (double w : t.columnWidthsPt)
+            stored.append(w);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tf.setProperty(TableFitWidthProperty, true);
+        tf.setProperty(TableColumnWidthsPtProperty, stored);
+    } else {
+        for (double w : columns)
+            widths.append(QTextLength(QTextLength::FixedLength, ptToPx(w)));
     }
     tf.setColumnWidthConstraints(widths);
     tf.setHeaderRowCount(std::clamp(t.headerRows, 0, t.rows));

@@ -14,6 +14,8 @@ class QTextList;
 
 namespace rt {
 
+class Hyphenator;
+
 // Turns document model content into QTextDocument content: paragraphs and
 // runs with their styles resolved into formats (carrying their indexes),
 // hyperlinks, pictures as image resources, line breaks, lists, page breaks,
@@ -28,6 +30,10 @@ public:
         // Borders are drawn at least one pixel wide on a device of this
         // resolution (96 for the screen, the printer's for printing).
         double deviceDpi = 96;
+        // Text handed to a layout only: soft hyphens at the hyphenation
+        // points of its words. Never for documents that are edited or read
+        // back.
+        const Hyphenator* hyphenator = nullptr;
     };
 
     explicit TextDocumentBuilder(const StyleTables& styles);

@@ -185,9 +185,14 @@ Table TextDocumentReader::readTable(const QTextTable* table)
     t.cols = table->columns();
     t.headerRows = std::clamp(tf.headerRowCount(), 0, t.rows);
     const QList<QTextLength> widths = tf.columnWidthConstraints();
+    const QVariantList stored = tf.property(TableColumnWidthsPtProperty).toList();
+    t.fitToWidth = tf.boolProperty(TableFitWidthProperty);
     for (int c = 0; c < t.cols; ++c) {
         const bool fixed = c < widths.size() && widths.at(c).type() == QTextLength::FixedLength;
-        t.columnWidthsPt.push_back(fixed ? pxToPt(widths.at(c).rawValue()) : 72.0);
+        if (t.fitToWidth && c < stored.size())
+            t.columnWidthsPt.push_back(stored.at(c).toDouble());
+        else
+            t.columnWidthsPt.push_back(fixed ? pxToPt(widths.at(c).rawValue()) : 72.0);
     }
     t.cellPaddingPt =
         tf.hasProperty(TablePaddingPtProperty) &&

@@ -1,5 +1,6 @@
 #include "TextFlow.h"
 
+#include "Hyphenator.h"
 #include "TextDocumentBuilder.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -103,7 +104,7 @@ QString TextFlow::text(double top, double bottom) const
                 continue;
             QTextCursor c(frame->firstCursorPosition());
             c.setPosition(frame->lastPosition(), QTextCursor::KeepAnchor);
-            lines.append(c.selection().toPlainText());
+            lines.append(Hyphenator::withoutSoftHyphens(c.selection().toPlainText()));
             continue;
         }
         const QTextBlock block = it.currentBlock();
@@ -113,8 +114,15 @@ QString TextFlow::text(double top, double bottom) const
         const double y = tl->position().y();
         for (int i = 0; i < tl->lineCount(); ++i) {
             const QTextLine line = tl->lineAt(i);
-            if (inside(y + line.y(), y + line.y() + line.height()))
-                lines.append(block.text().mid(line.textStart(), line.textLength()));
+            if (!inside(y + line.y(), y + line.y() + line.height()))
+                continue;
+            // A line broken at a soft hyphen shows a hyphen at its end.
+            QString part = block.text().mid(line.textStart(), line.textLength());
+            const bool hyphenated = part.endsWith(QChar(Hyphenator::kSoftHyphen));
+            part = Hyphenator::withoutSoftHyphens(std::move(part));
+            if (hyphenated)
+                part += QLatin1Char('-');
+            lines.append(part);
         }
     }
     return lines.join(QLatin1Char('\n'));

@@ -6,6 +6,8 @@
 #include "app/Main.h"
 #include "app/MainCommands.h"
 #include "app/Settings.h"
+#include "files/CardCommands.h"
+#include "files/CardFile.h"
 #include "platform/RunningWindows.h"
 
 #include <QAction>
@@ -417,8 +419,40 @@ private Q_SLOTS:
         w.PageControl1->setCurrentIndex(0);
         QVERIFY(!c->N182->menuAction()->isVisible());
 
-        w.SetActivePage(1); // the program's own change runs no handler
+        // The program's own change runs no handler, but the menus follow the tab.
+        w.SetActivePage(1);
+        QVERIFY(c->N12->menuAction()->isVisible());
+        w.SetActivePage(0);
         QVERIFY(!c->N12->menuAction()->isVisible());
+        QVERIFY(!c->N182->menuAction()->isVisible());
+    }
+
+    // "Открыть" and "Создать" run from the table's tab end on the title page,
+    // without the table's menus.
+    void cardCommandsFromTheTableTabHideItsMenus()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs, options());
+        w.FormShow();
+        MainCommands* c = w.commands();
+        const QString path = env.path(QStringLiteral("карта.svk"));
+        QVERIFY(w.cardCommands->currentCard(false).save(path, w.cardCommands->password()));
+
+        w.PageControl1->setCurrentIndex(1);
+        QVERIFY(c->N12->menuAction()->isVisible());
+        QVERIFY(w.cardCommands->OpenGivenFile(path));
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(!c->N12->menuAction()->isVisible());
+        QVERIFY(!c->N182->menuAction()->isVisible());
+
+        w.PageControl1->setCurrentIndex(1);
+        w.Saved = true;
+        c->N2->trigger();
+        QCOMPARE(w.PageControl1->currentIndex(), 0);
+        QVERIFY(!c->N12->menuAction()->isVisible());
+        QVERIFY(!c->N182->menuAction()->isVisible());
     }
 
     void missingDataDirectoryIsExplained()

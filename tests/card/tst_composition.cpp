@@ -386,6 +386,7 @@ private Q_SLOTS:
         QCOMPARE(all.body.size(), title.body.size() + table.body.size());
         QVERIFY(all.body[title.body.size()].isTable());
         QVERIFY(all.body[title.body.size()].table().pageBreakBefore);
+        QVERIFY(all.body[title.body.size()].table().fitToWidth);
 
         rt::PagedDocument pages;
         pages.setDocument(all);
@@ -402,7 +403,78 @@ private Q_SLOTS:
         const rt::Document table = benchgen::makeLessonTable({2, 2, 1});
         const rt::Document all =
             Composition::GeneralViewDocument(Composition::TitlePart(form.templateDocument(), emptyTitle()), table);
-        QCOMPARE(all, table);
+        rt::Document fitted = table;
+        fitted.body.front().table().fitToWidth = true;
+        QCOMPARE(all, fitted);
+    }
+
+    // The lesson table takes the text width of every page: every cell lies
+    // inside the text area and the table reaches from margin to margin.
+    void lessonTableTakesTheTextWidth_data()
+    {
+        QTest::addColumn<int>("paper"); // QPageSize::PageSizeId
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("marginCm");
+        QTest::newRow("A4 landscape 0.21 cm") << int(QPageSize::A4) << true << 0.21;
+        QTest::newRow("A4 portrait 2 cm") << int(QPageSize::A4) << false << 2.0;
+        QTest::newRow("A4 portrait 1 cm") << int(QPageSize::A4) << false << 1.0;
+        QTest::newRow("A5 portrait 1 cm") << int(QPageSize::A5) << false << 1.0;
+        QTest::newRow("A5 landscape 1 cm") << int(QPageSize::A5) << true << 1.0;
+        QTest::newRow("A6 portrait 1 cm") << int(QPageSize::A6) << false << 1.0;
+        QTest::newRow("A3 landscape 2 cm") << int(QPageSize::A3) << true << 2.0;
+        QTest::newRow("Letter portrait 2.5 cm") << int(QPageSize::Letter) << false << 2.5;
+        QTest::newRow("Legal landscape 1 cm") << int(QPageSize::Legal) << true << 1.0;
+        // Under 8 cm of text: the columns are narrow, the text wraps, nothing is cut.
+        QTest::newRow("A5 portrait 3.5 cm") << int(QPageSize::A5) << false << 3.5;
+    }
+
+    void lessonTableTakesTheTextWidth()
+    {
+        QFETCH(int, paper);
+        QFETCH(bool, landscape);
+        QFETCH(double, marginCm);
+        const double cm = 72 / 2.54;
+        rt::PageSetup setup;
+        setup.paper = QPageSize(QPageSize::PageSizeId(paper));
+        setup.orientation = landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        setup.marginsPt = QMarginsF(marginCm * cm, marginCm * cm, marginCm * cm, marginCm * cm);
+        QVERIFY(setup.fitsMargins(setup.marginsPt));
+        const QRectF text = setup.textRectPt();
+
+        rt::PagedDocument pages;
+        pages.setPageSetup(setup);
+        pages.setDocument(Composition::GeneralViewDocument(
+            Composition::TitlePart(readShippedTemplate(), fullTitle()), benchgen::makeLessonTable({6, 2, 1})));
+        constexpr double kTolerance = 0.01;
+        int tablePages = 0;
+        QStringList shown;
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            const std::vector<QRectF> cells = pages.cellRectsPt(page);
+            shown << pages.pageText(page);
+            if (cells.empty())
+                continue;
+            ++tablePages;
+            double left = cells.front().left(), right = cells.front().right();
+            for (const QRectF& r : cells) {
+                QVERIFY2(r.left() >= text.left() - kTolerance && r.right() <= text.right() + kTolerance,
+                         qPrintable(QStringLiteral("page %1: cell %2..%3 outside %4..%5")
+                                        .arg(page + 1)
+                                        .arg(r.left())
+                                        .arg(r.right())
+                                        .arg(text.left())
+                                        .arg(text.right())));
+                left = std::min(left, r.left());
+                right = std::max(right, r.right());
+            }
+            QVERIFY(std::abs(left - text.left()) < kTolerance);
+            QVERIFY(std::abs(right - text.right()) < kTolerance);
+        }
+        QVERIFY(tablePages >= 1);
+        // The right-hand columns are there, header and all.
+        const QString all = shown.join(QLatin1Char('\n')).remove(QLatin1Char('-')).remove(QLatin1Char('\n'));
+        for (const QString& header : {QStringLiteral("Регулятивные"), QStringLiteral("Познавательные"),
+                                      QStringLiteral("Коммуникативные")})
+            QVERIFY2(all.contains(header), qPrintable(header));
     }
 
     void composeIntoTheGeneralView()

@@ -6,14 +6,18 @@
 #include "richtext/RichTextEdit.h"
 #include "richtext/StyleSheet.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace lessontest;
 using Stages = QList<Stage>;
@@ -102,6 +106,8 @@ private Q_SLOTS:
     void twoPhrasesAreTwoParagraphsAndTwoUndoSteps();
     void phraseWithoutTableDoesNothing();
     void keyInTableMarksTheCardChanged();
+    void screenMatchesAFreshPaint_data();
+    void screenMatchesAFreshPaint();
 };
 
 // ---------------------------------------------------------------------------
@@ -781,6 +787,76 @@ void TestLessonTable::keyInTableMarksTheCardChanged()
     QTest::keyClick(t.e->cellEditor(), Qt::Key_A);
     QCOMPARE(cellText(t.lt, 3, 3), QStringLiteral("a"));
     QCOMPARE(t.changed.size(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Painting.
+
+void TestLessonTable::screenMatchesAFreshPaint_data()
+{
+    QTest::addColumn<QString>("steps"); // s: add sub-stage, r: add row, d: delete row, u: undo, y: redo
+    QTest::newRow("add sub-stage") << "s";
+    QTest::newRow("add sub-stage twice") << "ss";
+    QTest::newRow("add sub-stage, undo") << "su";
+    QTest::newRow("add sub-stage, undo, redo") << "suy";
+    QTest::newRow("delete row") << "d";
+    QTest::newRow("add row, delete row") << "rd";
+    QTest::newRow("add sub-stage, delete row") << "sd";
+}
+
+// What the screen shows after a command, painted part by part as the
+// window system asks, is what a fresh paint of the whole table shows: no
+// stale or doubled text.
+void TestLessonTable::screenMatchesAFreshPaint()
+{
+    QFETCH(QString, steps);
+    Table t;
+    PhraseMenus menus(&t.lt, QIcon(), [](const QString&) {}); // the smart-popup button takes room too
+    t.lt.setPhraseMenus(&menus);
+    QVERIFY(loadCard(t.lt, card({Stage{QStringLiteral("1"), {QStringLiteral("a")}},
+                                 Stage{QStringLiteral("2"), {QStringLiteral("b")}},
+                                 Stage{QStringLiteral("3"), {QStringLiteral("c")}}})));
+    // Numbers and times in the middle of their cells, as the program makes them.
+    for (int r = 3; r < 6; ++r) {
+        QTextCursor c(t.e->cellDocument(r, 2));
+        c.insertText(QStringLiteral("5"));
+        t.e->setCellVAlign(r, 2, rt::VAlign::Middle);
+    }
+    t.e->clearUndo();
+    QApplication::setCursorFlashTime(0); // the caret shows steadily in both pictures
+    t.lt.resize(1400, 700);
+    t.lt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&t.lt));
+    QVERIFY(t.e->EditCell(4, 4));
+    QWidget* viewport = t.e->viewport();
+    const auto screen = [&] {
+        // What the window system holds of the viewport, repainted only where
+        // the widgets asked for it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QWindow* window = t.lt.window()->windowHandle();
+        const QRect area(viewport->mapTo(t.lt.window(), QPoint(0, 0)), viewport->size());
+        return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    (void)screen();
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 's': t.lt.SpeedButton2Click(); break;
+        case 'r': t.lt.SpeedButton1Click(); break;
+        case 'd': t.lt.SpeedButton4Click(); break;
+        case 'u': t.e->undo(); break;
+        case 'y': t.e->redo(); break;
+        }
+        const QImage shown = screen();
+        const QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.size(), fresh.size());
+        if (shown != fresh) {
+            shown.save(QDir::temp().filePath(QStringLiteral("lessontable-shown.png")));
+            fresh.save(QDir::temp().filePath(QStringLiteral("lessontable-fresh.png")));
+            QFAIL(qPrintable(QStringLiteral("after step %1 of %2 the screen differs from a fresh paint").arg(step).arg(steps)));
+        }
+    }
 }
 
 QTEST_MAIN(TestLessonTable)

@@ -426,6 +426,19 @@ private Q_SLOTS:
         view.setZoomPercent(100);
         QCOMPARE(view.zoomMode(), rt::PagedView::ZoomMode::Percent);
         QVERIFY(qAbs(view.pageRect(0).width() - view.pageSetup().pageSizePt().width() * 96 / 72) < 0.01);
+
+        // "Страница целиком" from the middle of a document shows the page
+        // that was in the middle, all of it.
+        QVERIFY(view.pageCount() >= 4);
+        view.scrollToPage(2);
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + int(view.pageRect(2).height() * 0.6));
+        const int middle = view.currentPage();
+        view.setZoomMode(rt::PagedView::ZoomMode::WholePage);
+        QCOMPARE(view.currentPage(), middle);
+        const QRectF whole = view.pageRect(middle);
+        QVERIFY2(QRectF(view.viewport()->rect()).contains(whole),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())));
+        view.setZoomPercent(100);
         // Ctrl+wheel: ten points a notch, within bounds.
         QWheelEvent up(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 240),
                        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);

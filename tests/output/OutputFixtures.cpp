@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 namespace outfix {
 
@@ -81,6 +82,26 @@ QStringList embeddedFlags(const QString& pdf)
             flags << match.captured(1);
     }
     return flags;
+}
+
+QList<PdfPage> pdfWords(const QString& pdf)
+{
+    // pdftotext -bbox: <page width=".." height=".."> with <word xMin=".." yMin=".." xMax=".." yMax="..">.
+    QList<PdfPage> pages;
+    QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        const auto number = [&](const char* name) { return a.value(QLatin1String(name)).toDouble(); };
+        if (xml.name() == QLatin1String("page")) {
+            pages.append(PdfPage{QSizeF(number("width"), number("height")), {}});
+        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
+            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            pages.last().words.append(PdfWord{box, xml.readElementText()});
+        }
+    }
+    return pages;
 }
 
 bool missing(const QString& tool)

@@ -2,6 +2,8 @@
 
 #include "richtext/Document.h"
 
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,20 @@ QStringList pdfPageLines(const QString& pdf, int page);
 QList<int> sheetOrder(const QString& pdf);
 // The "emb" column of pdffonts, one entry per font.
 QStringList embeddedFlags(const QString& pdf);
+
+// The words of a PDF with their boxes (points, from the page's top left),
+// page by page, as pdftotext -bbox gives them.
+struct PdfWord
+{
+    QRectF box;
+    QString text;
+};
+struct PdfPage
+{
+    QSizeF sizePt;
+    QList<PdfWord> words;
+};
+QList<PdfPage> pdfWords(const QString& pdf);
 
 // Whether a tool is missing; under CI (variable CI set) a missing tool is a
 // failure, elsewhere the test is skipped.

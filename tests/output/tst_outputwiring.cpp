@@ -12,9 +12,12 @@
 #include "common/TestEnv.h"
 #include "output/PageSetupDialog.h"
 #include "output/PrintPreview.h"
+#include "richtext/MeasureUnit.h"
 #include "richtext/PagedView.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
@@ -41,6 +44,7 @@ private Q_SLOTS:
     void commands_data();
     void commands();
     void previewAndPageSetup();
+    void pageSetupTabOrderFollowsTheFields();
     void printsLastComposition();
 };
 
@@ -122,6 +126,25 @@ void TestOutputWiring::previewAndPageSetup()
     w.commands()->N23->trigger();
     QVERIFY(w.Saved);
     QCOMPARE(view->pageCount(), after);
+}
+
+// Tab goes through the page setup dialog's fields as they stand on screen:
+// paper, orientation, then the margins left, right, top, bottom.
+void TestOutputWiring::pageSetupTabOrderFollowsTheFields()
+{
+    FakeDialogs dialogs;
+    PageSetupDialog dialog(dialogs, rt::PageSetup(), rt::MeasureUnit::Centimeters);
+    const QList<QWidget*> fields = {dialog.PaperBox, dialog.PortraitButton, dialog.LandscapeButton,
+                                    dialog.LeftMargin, dialog.RightMargin, dialog.TopMargin, dialog.BottomMargin};
+    QList<QWidget*> order;
+    QWidget* w = dialog.PaperBox;
+    for (int i = 0; i < 100 && order.size() < fields.size(); ++i, w = w->nextInFocusChain()) {
+        for (QWidget* field : fields) {
+            if ((field == w || field->isAncestorOf(w)) && !order.contains(field))
+                order << field;
+        }
+    }
+    QCOMPARE(order, fields);
 }
 
 void TestOutputWiring::printsLastComposition()

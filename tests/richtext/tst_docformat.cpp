@@ -154,6 +154,7 @@ Document everyFeatureDocument()
     Table innermost = Table::make(1, 1, 10);
     inner.at(1, 0).body = {Block(innermost), emptyParagraph()};
     t.at(3, 0).body = {emptyParagraph(), Block(inner), emptyParagraph()};
+    t.fitToWidth = true;
     doc.body.push_back(Block(t));
     doc.body.push_back(emptyParagraph());
     return doc;
@@ -575,7 +576,7 @@ private Q_SLOTS:
             deep += "</x>";
         Document doc;
         DocumentReader reader;
-        QVERIFY2(reader.read(wrap(deep + "<p><t>ok</t></p>", {}, "1.1"), doc),
+        QVERIFY2(reader.read(wrap(deep + "<p><t>ok</t></p>", {}, "1.9"), doc),
                  qPrintable(reader.errorString()));
         QCOMPARE(doc.body.size(), std::size_t(1));
     }

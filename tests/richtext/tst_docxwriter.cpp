@@ -424,7 +424,8 @@ const std::map<QString, QStringList>& childOrder()
           "w:uiPriority", "w:semiHidden", "w:unhideWhenUsed", "w:qFormat", "w:locked", "w:pPr", "w:rPr",
           "w:tblPr", "w:trPr", "w:tcPr"}},
         {QStringLiteral("w:settings"),
-         {"w:writeProtection", "w:view", "w:zoom", "w:defaultTabStop", "w:characterSpacingControl",
+         {"w:writeProtection", "w:view", "w:zoom", "w:defaultTabStop", "w:autoHyphenation",
+          "w:consecutiveHyphenLimit", "w:hyphenationZone", "w:doNotHyphenateCaps", "w:characterSpacingControl",
           "w:compat", "w:rsids", "w:themeFontLang", "w:clrSchemeMapping", "w:decimalSymbol",
           "w:listSeparator"}},
         {QStringLiteral("wp:inline"),
@@ -643,6 +644,9 @@ private Q_SLOTS:
     void hyperlinkTargets();
     void tablePageBreak_data();
     void tablePageBreak();
+    void fittedTableTakesTheTextWidth_data();
+    void fittedTableTakesTheTextWidth();
+    void hyphenationAndRunLanguages();
 
     void readBackParagraphs();
     void readBackRuns_data();
@@ -1100,6 +1104,91 @@ void TestDocxWriter::tablePageBreak()
     QCOMPARE(xml.count("<w:pageBreakBefore/>"), qsizetype(breaks));
     if (breaks)
         QVERIFY(xml.indexOf("<w:pageBreakBefore/>") > xml.indexOf("<w:tc>"));
+}
+
+void TestDocxWriter::fittedTableTakesTheTextWidth_data()
+{
+    QTest::addColumn<double>("paperW");
+    QTest::addColumn<double>("paperH");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("margin");
+    const double cm = 72 / 2.54;
+    QTest::newRow("A4 portrait 2 cm") << 595.28 << 841.89 << false << 2 * cm;
+    QTest::newRow("A5 portrait 1 cm") << 419.53 << 595.28 << false << cm;
+    QTest::newRow("A4 landscape 0.21 cm") << 595.28 << 841.89 << true << 0.21 * cm;
+    QTest::newRow("Letter landscape 1 in") << 612.0 << 792.0 << true << 72.0;
+    QTest::newRow("A6 portrait 1 cm") << 297.64 << 419.53 << false << cm;
+}
+
+void TestDocxWriter::fittedTableTakesTheTextWidth()
+{
+    QFETCH(double, paperW);
+    QFETCH(double, paperH);
+    QFETCH(bool, landscape);
+    QFETCH(double, margin);
+    DocxSection section;
+    section.paperWidthPt = paperW;
+    section.paperHeightPt = paperH;
+    section.landscape = landscape;
+    section.leftMarginPt = section.rightMarginPt = margin;
+    Document doc = benchgen::makeLessonTable({2, 2, 1});
+    Table& lesson = doc.body.front().table();
+    lesson.fitToWidth = true;
+    Table inner = Table::make(1, 2, 300); // a nested table keeps its own widths
+    inner.fitToWidth = true;
+    lesson.at(3, 4).body.push_back(inner);
+    const QByteArray xml = entry(unzip(writeToBytes(doc, section)), QStringLiteral("word/document.xml"));
+
+    // The top table: the whole text width in the grid, marked as 100 %.
+    const qint64 text = qRound64((section.pageSizePt().width() - 2 * margin) * 20);
+    QXmlStreamReader r(xml);
+    int depth = 0;
+    qint64 grid = 0;
+    int columns = 0;
+    QList<qint64> innerGrid;
+    QString topWidth;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement() && r.qualifiedName() == u"w:tbl")
+            ++depth;
+        else if (r.isEndElement() && r.qualifiedName() == u"w:tbl")
+            --depth;
+        else if (r.isStartElement() && r.qualifiedName() == u"w:tblW" && depth == 1)
+            topWidth = r.attributes().value(QLatin1String("w:type")).toString() + u' ' +
+                       r.attributes().value(QLatin1String("w:w")).toString();
+        else if (r.isStartElement() && r.qualifiedName() == u"w:gridCol") {
+            const qint64 w = r.attributes().value(QLatin1String("w:w")).toLongLong();
+            if (depth == 1) {
+                grid += w;
+                ++columns;
+            } else {
+                innerGrid << w;
+            }
+        }
+    }
+    QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+    QCOMPARE(topWidth, QStringLiteral("pct 5000"));
+    QCOMPARE(columns, lesson.cols);
+    QVERIFY2(std::abs(grid - text) <= 1, qPrintable(QStringLiteral("%1 vs %2").arg(grid).arg(text)));
+    QCOMPARE(innerGrid, (QList<qint64>{6000, 6000}));
+}
+
+void TestDocxWriter::hyphenationAndRunLanguages()
+{
+    Document doc;
+    Paragraph p;
+    p.items = {TextItem{0, QStringLiteral("Организационный момент"), {}, false},
+               TextItem{1, QStringLiteral("Warm-up"), {}, false}, TextItem{0, QStringLiteral(" 12:30 "), {}, false}};
+    doc.body.push_back(p);
+    const std::vector<ZipEntry> entries = unzip(writeToBytes(doc));
+    const QByteArray settings = entry(entries, QStringLiteral("word/settings.xml"));
+    QVERIFY(settings.contains("<w:autoHyphenation/>"));
+    QVERIFY(settings.contains("<w:doNotHyphenateCaps/>"));
+    const QByteArray xml = entry(entries, QStringLiteral("word/document.xml"));
+    QCOMPARE(xml.count("<w:lang w:val=\"ru-RU\"/>"), 1);
+    QCOMPARE(xml.count("<w:lang w:val=\"en-US\"/>"), 1);
+    QCOMPARE(xml.count("<w:lang "), 2); // digits and blanks take the document's language
+    QVERIFY(!QString::fromUtf8(xml).contains(QChar(0x00AD)));
 }
 
 // ---------------------------------------------------------- python-docx

@@ -7,7 +7,10 @@
 #include "richtext/TableEditor.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSyntaxHighlighter>
@@ -136,8 +139,12 @@ private Q_SLOTS:
     void typingMovesRowsBelow();
     void mouseDragSelectsCells();
     void shiftArrowsSelectCells();
-    void smartPopupBesideCaret();
+    void smartPopupCoversNoText_data();
+    void smartPopupCoversNoText();
     void smartPopupMenuPopsUpBelow();
+    void tableTakesTheEditorsWidth();
+    void cellsShowWordsBrokenAtSyllables();
+    void clickOnHyphenatedTextPlacesTheCaretThere();
     void signalsBeforeHandling();
     void modifyBatchAnnouncesOnce();
     void documentHookReachesNewCells();
@@ -925,10 +932,27 @@ void TestTableEditor::shiftArrowsSelectCells()
     QVERIFY(e.isEditing());
 }
 
-void TestTableEditor::smartPopupBesideCaret()
+void TestTableEditor::smartPopupCoversNoText_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectFrom"); // -1: the caret at the start
+    const QString longText = QStringLiteral("Учитель приветствует учащихся и проверяет их готовность к уроку");
+    QTest::newRow("caret at the start") << longText << -1;
+    QTest::newRow("paragraph selected") << longText << 0;
+    QTest::newRow("short text") << QStringLiteral("6,2") << -1;
+    QTest::newRow("empty cell") << QString() << -1;
+}
+
+// The button sits in the cell below its text, never over a letter, and a
+// click reaches it.
+void TestTableEditor::smartPopupCoversNoText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selectFrom);
     rt::TableEditor e;
-    QVERIFY(e.loadDocument(smallTable()));
+    rt::Document doc = smallTable();
+    doc.body.front().table().at(6, 2).body = textBody(text);
+    QVERIFY(e.loadDocument(doc));
     showEditor(e);
     QMenu menu;
     menu.addAction(QStringLiteral("Фраза"));
@@ -937,19 +961,40 @@ void TestTableEditor::smartPopupBesideCaret()
     e.showSmartPopup(&menu, icon);
     QVERIFY(!e.isSmartPopupVisible());
     QVERIFY(e.EditCell(6, 2));
+    if (selectFrom >= 0)
+        QVERIFY(e.selectInCell(6, 2, selectFrom, int(text.size())));
+    const QRect before = e.cellViewportRect(6, 2);
     e.showSmartPopup(&menu, icon);
     QVERIFY(e.isSmartPopupVisible());
     QToolButton* b = e.smartPopupButton();
     QCOMPARE(b->menu(), &menu);
     QVERIFY(!b->icon().isNull());
-    const QRect caret = e.cellEditor()->cursorRect().translated(e.cellEditor()->pos());
-    QVERIFY(b->geometry().left() > caret.right());
-    QVERIFY(b->geometry().top() <= caret.center().y() && b->geometry().bottom() >= caret.center().y());
-    // It follows the caret.
-    QTest::keyClicks(e.cellEditor(), QStringLiteral("ffff"));
-    const QRect caret2 = e.cellEditor()->cursorRect().translated(e.cellEditor()->pos());
-    QVERIFY(b->geometry().left() > caret2.right());
-    // Change() and leaving the cell hide it.
+
+    const auto checkPlace = [&] {
+        const QRect button = b->geometry();
+        QVERIFY(e.cellViewportRect(6, 2).contains(button));
+        const rt::RichTextEdit* editor = e.cellEditor();
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const QPointF at = editor->document()->documentLayout()->blockBoundingRect(block).topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QRect line = layout->lineAt(i)
+                                       .naturalTextRect()
+                                       .translated(at)
+                                       .toAlignedRect()
+                                       .translated(editor->pos() + editor->viewport()->pos());
+                QVERIFY2(!line.intersects(button), qPrintable(QStringLiteral("line %1").arg(i)));
+            }
+        }
+        QCOMPARE(e.viewport()->childAt(button.center()), b);
+    };
+    checkPlace();
+    // The room below the text is the cell's: it may grow, the text stays put.
+    QVERIFY(e.cellViewportRect(6, 2).height() >= before.height());
+    // Typing keeps it below the text.
+    QTest::keyClicks(e.cellEditor(), QStringLiteral(" and a few more words for one more line"));
+    checkPlace();
+    // Change() and leaving the cell hide it; the cell gives the room back.
     e.Change();
     QVERIFY(!e.isSmartPopupVisible());
     e.showSmartPopup(&menu, icon);
@@ -1092,6 +1137,129 @@ void TestTableEditor::formattingSelectedCells()
              int(Body));
     e.undo();
     QVERIFY(e.toDocument() == smallTable());
+}
+
+// The stored widths are proportions: the table fills the editor, down to a
+// least width, below which the editor scrolls sideways.
+void TestTableEditor::tableTakesTheEditorsWidth()
+{
+    rt::TableEditor e;
+    rt::Document doc = smallTable();
+    doc.body.front().table().columnWidthsPt = {30, 60, 60, 90};
+    QVERIFY(e.loadDocument(doc));
+    showEditor(e);
+    const auto widths = [&] {
+        QList<int> w;
+        for (int c = 0; c < 4; ++c)
+            w << e.cellViewportRect(0, c).width();
+        return w;
+    };
+    const auto checkFills = [&] {
+        const int right = e.cellViewportRect(0, 3).right();
+        QVERIFY2(right < e.viewport()->width() && right >= e.viewport()->width() - 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(right).arg(e.viewport()->width())));
+        QCOMPARE(e.horizontalScrollBar()->maximum(), 0);
+        const QList<int> w = widths();
+        QVERIFY(std::abs(w[1] - 2 * w[0]) <= 2 && std::abs(w[3] - 3 * w[0]) <= 3);
+        QVERIFY(std::abs(w[1] - w[2]) <= 1);
+    };
+    checkFills();
+    // Nothing of it is saved: the document keeps its widths.
+    QCOMPARE(e.toDocument().body.front().table().columnWidthsPt, (std::vector<double>{30, 60, 60, 90}));
+    e.resize(1500, 700);
+    checkFills();
+    // Too narrow: the table keeps its least width and scrolls.
+    e.resize(400, 700);
+    QVERIFY(e.horizontalScrollBar()->maximum() > 0);
+    QVERIFY(e.cellViewportRect(0, 3).right() > e.viewport()->width());
+    e.resize(1000, 700);
+    checkFills();
+}
+
+namespace {
+
+// A row of narrow columns, the first holding `text`.
+rt::Document narrowColumns(const QString& text)
+{
+    rt::Document doc;
+    doc.styles = richStyles();
+    rt::Table t = rt::Table::make(1, 14, 50);
+    t.at(0, 0).body = textBody(text);
+    doc.body.push_back(t);
+    return doc;
+}
+
+} // namespace
+
+// A cell not being edited breaks long words at syllables, with a hyphen; its
+// document, what is copied and the cell being edited know nothing of it.
+void TestTableEditor::cellsShowWordsBrokenAtSyllables()
+{
+    const QString text = QStringLiteral("Организационный момент");
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(narrowColumns(text)));
+    showEditor(e);
+    // The letters shown, without the hyphens at line ends and blanks.
+    const auto letters = [](const QStringList& lines) {
+        QString out;
+        for (const QString& line : lines)
+            out += line.endsWith(QLatin1Char('-')) ? line.chopped(1) : line;
+        return out.remove(QLatin1Char(' '));
+    };
+    QStringList lines = e.shownLines(0, 0);
+    QVERIFY2(lines.size() >= 3 && lines.first().endsWith(QLatin1Char('-')), qPrintable(lines.join(u'|')));
+    QCOMPARE(letters(lines), QString(text).remove(QLatin1Char(' ')));
+    const QChar shy(0x00AD);
+    QVERIFY(!cellText(e, 0, 0).contains(shy));
+    QVERIFY(!std::get<rt::TextItem>(
+                 e.toDocument().body.front().table().at(0, 0).body.front().paragraph().items.front())
+                 .text.contains(shy));
+
+    // Edited, the cell shows its document; left, it breaks at syllables again.
+    QVERIFY(e.EditCell(0, 0));
+    for (const QString& line : e.shownLines(0, 0))
+        QVERIFY(!line.endsWith(QLatin1Char('-')));
+    e.cellEditor()->selectAll();
+    e.copy();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    e.closeEditor();
+    QCOMPARE(e.shownLines(0, 0), lines);
+    // Cells copied as cells carry no soft hyphens either.
+    e.selectCells(0, 0, 0, 1);
+    e.copy();
+    QVERIFY(QApplication::clipboard()->text().contains(text));
+    QVERIFY(!QApplication::clipboard()->text().contains(shy));
+
+    // A change made while the cell is not edited shows at once, hyphenated.
+    QTextCursor c(e.cellDocument(0, 0));
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral(" коммуникативный"));
+    lines = e.shownLines(0, 0);
+    QVERIFY2(letters(lines).endsWith(QStringLiteral("коммуникативный")), qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^к\\w+-$"), QRegularExpression::UseUnicodePropertiesOption)).size() == 1, qPrintable(lines.join(u'|')));
+
+    // Without patterns the words break as they would without hyphenation.
+    e.setHyphenator(nullptr);
+    for (const QString& line : e.shownLines(0, 0))
+        QVERIFY(!line.endsWith(QLatin1Char('-')));
+}
+
+// A click on text shown hyphenated puts the caret on the letter clicked,
+// though the cell's document breaks its lines elsewhere.
+void TestTableEditor::clickOnHyphenatedTextPlacesTheCaretThere()
+{
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(narrowColumns(QStringLiteral("Организационный"))));
+    showEditor(e);
+    const QStringList lines = e.shownLines(0, 0);
+    QVERIFY(lines.size() >= 2);
+    const QTextLine first = e.cellDocument(0, 0)->begin().layout()->lineAt(0);
+    const QRect cell = e.cellViewportRect(0, 0);
+    // Just inside the start of the second line shown.
+    const QPoint click(cell.left() + 5, cell.top() + 3 + int(first.height() * 1.5));
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, click);
+    QVERIFY(e.isEditing());
+    QCOMPARE(e.textCursor().position(), int(lines.first().size()) - 1); // the letters before the hyphen
 }
 
 void TestTableEditor::numberedRowAsTheCardMakesIt()
