@@ -564,7 +564,7 @@ void PackageBuilder::writeTable(DocxXmlBuilder& x, const Table& t, int depth, bo
     // A table fitted to the width gets its columns for this section's text
     // width, rounded on the running sum so that they add up to it exactly.
     const bool fitted = depth == 0 && t.fitToWidth;
-    const std::vector<double> widths = t.layoutWidths(fitted ? textWidthPt() : 0);
+    const std::vector<double> widths = fitted ? t.layoutWidths(textWidthPt()) : t.columnWidths();
     std::vector<qint64> grid(static_cast<std::size_t>(cols));
     qint64 total = 0;
     double sum = 0;

@@ -392,8 +392,8 @@ private Q_SLOTS:
         pages.setDocument(all);
         QVERIFY(pages.pageCount() >= 2);
         QVERIFY(pages.pageText(0).contains(QStringLiteral("15.09.2025")));
-        QVERIFY(!pages.pageText(0).contains(QStringLiteral("Этап урока")));
-        QVERIFY(pages.pageText(1).contains(QStringLiteral("Этап урока")));
+        QVERIFY(!pages.pageText(0).contains(QStringLiteral("Деятельность")));
+        QVERIFY(pages.pageText(1).contains(QStringLiteral("Деятельность")));
     }
 
     void missingTemplateGivesTheTableAlone()

@@ -86,8 +86,10 @@ private Q_SLOTS:
         const rt::Document table = benchgen::makeLessonTable({3, 2, 1});
         s.window->composition().setLessonTableSource([&] { return table; });
         QVERIFY(s.start());
-        QCOMPARE(s.view()->document(), table);
-        QVERIFY(s.firstPage().contains(QStringLiteral("Этап урока")));
+        rt::Document fitted = table;
+        fitted.body.front().table().fitToWidth = true; // the lesson table takes the page's text width
+        QCOMPARE(s.view()->document(), fitted);
+        QVERIFY(s.firstPage().contains(QStringLiteral("Деятельность")));
     }
 
     void openingTheTabComposesAndEndsLoad()

@@ -246,7 +246,8 @@ private Q_SLOTS:
             const QString text = doc.pageText(p);
             if (text.contains(QStringLiteral("Этап урока"))) {
                 ++headers;
-                QVERIFY(text.contains(QStringLiteral("Коммуник")));
+                // "Коммуни-" at a line's end: the word is broken at a syllable.
+                QVERIFY(QString(text).replace(QStringLiteral("-\n"), QString()).contains(QStringLiteral("Коммуник")));
             }
         }
         // The header is on the first page and, when repeated, on every page.

@@ -101,6 +101,9 @@ void TestOutputWiring::previewAndPageSetup()
         if (!setup)
             return int(QDialog::Rejected);
         (wasLandscape ? setup->PortraitButton : setup->LandscapeButton)->setChecked(true);
+        // A much smaller page, so that the page count surely changes: the
+        // table takes any page's width, so turning the page alone may not.
+        setup->PaperBox->setCurrentIndex(setup->PaperBox->findData(QStringLiteral("A6")));
         setup->accept();
         return setup->result();
     });

@@ -1719,7 +1719,7 @@ void TestDocxWriter::libreOfficeLessonTable()
     for (int page = 1; page <= info.pages; ++page) {
         const QString text = pageText(pdf, page);
         for (const QString& header : {QStringLiteral("Этап урока"), QStringLiteral("Деятельность"),
-                                      QStringLiteral("обучающихся"), QStringLiteral("Личностн")})
+                                      QStringLiteral("обучающихся"), QStringLiteral("Лич")}) // "Лич-ност-ные": hyphenated
             QVERIFY2(text.contains(header),
                      qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(header)));
         const QRegularExpression stageStart(QStringLiteral("^\\s*(\\d+)\\s+\\S"),
