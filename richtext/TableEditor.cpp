@@ -442,13 +442,15 @@ void TableEditor::refreshDisplay(TableCell* cell)
     cell->display.reset();
     cell->softHyphens.clear();
     QTextDocument* d = cell->document();
-    if (!m_hyphenator || m_hyphenator->isEmpty())
-        return;
     bool breakable = false;
-    for (QTextBlock b = d->begin(); b.isValid() && !breakable; b = b.next())
+    for (QTextBlock b = d->begin(); m_hyphenator && b.isValid() && !breakable; b = b.next())
         breakable = !m_hyphenator->points(b.text()).isEmpty();
-    if (!breakable)
+    if (!breakable) {
+        // The cell shows its document: laid out at the cell's width.
+        if (cell->textWidth > 0 && d->textWidth() != cell->textWidth)
+            d->setTextWidth(cell->textWidth);
         return;
+    }
     std::unique_ptr<QTextDocument> copy(d->clone());
     copy->setUndoRedoEnabled(false);
     const std::vector<int> placed = m_hyphenator->hyphenate(copy.get());
@@ -755,7 +757,7 @@ void TableEditor::updateColumnPixels()
 
 int TableEditor::popupRoom(const TableCell* cell) const
 {
-    return cell == m_editCell.get() && m_popup->isVisibleTo(viewport()) ? m_popup->sizeHint().height() + 2 : 0;
+    return cell == m_editCell.get() && !m_popup->isHidden() ? m_popup->sizeHint().height() + 2 : 0;
 }
 
 bool TableEditor::updateCellHeight(TableCell* cell)
@@ -940,9 +942,9 @@ void TableEditor::updateTextWidths()
         if (cell->textWidth == w)
             continue;
         cell->textWidth = w;
-        cell->document()->setTextWidth(w);
-        if (cell->display)
-            cell->display->setTextWidth(w);
+        // Only what the cell shows is laid out: a document shown through its
+        // copy is laid out when it is edited, or when it shows itself again.
+        shownDocument(cell)->setTextWidth(w);
         if (!cell->displayStale || cell == m_editCell.get())
             updateCellHeight(cell);
         invalidateCell(cell);
@@ -1004,7 +1006,7 @@ void TableEditor::updateEditorGeometry()
 
 void TableEditor::updateSmartPopup()
 {
-    if (!m_popup->isVisible() || !m_editCell)
+    if (m_popup->isHidden() || !m_editCell)
         return;
     // In the room kept for it below the cell's text, at the right: it covers
     // no text and stays where the phrases it offers are added.

@@ -1,7 +1,9 @@
 // The general view on the generated ≈200-row lesson card: the composition
 // (title template filled, lesson table appended, every page laid out) and
 // the painting of one screen of pages, medians over repeated runs against
-// their bars (400 ms and 16 ms).
+// their bars (400 ms and 16 ms). The cost of hyphenation shows in the card
+// laid out from scratch with and without it, and in finding the hyphenation
+// points of all its words with patterns just loaded.
 //
 // A composition after the lesson table changed lays out every cell anew
 // ("new table": two different tables in turn); one with the table as it was
@@ -16,6 +18,8 @@
 #include "card/GeneralView.h"
 #include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
+#include "richtext/Hyphenator.h"
+#include "richtext/PagedDocument.h"
 #include "richtext/PagedView.h"
 
 #include <QApplication>
@@ -108,6 +112,41 @@ int main(int argc, char** argv)
         paintScreen();
     });
 
+    // What hyphenation costs: the card laid out from scratch (no cells
+    // reused) with and without it, and the points of all its words found
+    // by patterns loaded anew (no word remembered).
+    const rt::Document card = Composition::GeneralViewDocument(
+        Composition::TitlePart(titleEditor.templateDocument(), title), tables[0]);
+    const auto layoutFromScratch = [&](std::shared_ptr<const rt::Hyphenator> hyphenator) {
+        return measure(kRuns / 2, [&](int) {
+            rt::PagedDocument pages;
+            pages.setHyphenator(hyphenator);
+            pages.setPageSetup(view->pageSetup());
+            pages.setDocument(card);
+            (void)pages.pageCount();
+        });
+    };
+    const Figures plainLayout = layoutFromScratch(nullptr);
+    const Figures hyphenatedLayout = layoutFromScratch(rt::Hyphenator::system());
+    QStringList texts;
+    const auto tableBlock = std::find_if(card.body.begin(), card.body.end(), [](const rt::Block& b) { return b.isTable(); });
+    for (const rt::Cell& cell : tableBlock->table().cells) {
+        for (const rt::Block& block : cell.body) {
+            QString text;
+            for (const rt::Item& item : block.isParagraph() ? block.paragraph().items : std::vector<rt::Item>()) {
+                if (const auto* t = std::get_if<rt::TextItem>(&item))
+                    text += t->text;
+            }
+            texts << text;
+        }
+    }
+    const QStringList patternFiles = rt::Hyphenator::systemPatternFiles();
+    const Figures coldPoints = measure(kRuns / 2, [&](int) {
+        const rt::Hyphenator fresh(patternFiles);
+        for (const QString& text : texts)
+            (void)fresh.points(text);
+    });
+
     const int pages = view->pageCount();
     const rt::Table& table = tables[0].body.front().table();
     std::printf("lesson card: %d table rows, %d pages (landscape A4); screen %dx%d\n", table.rows, pages,
@@ -116,6 +155,9 @@ int main(int argc, char** argv)
     bool ok = report("composition, new table", newTable, 400);
     ok = report("composition, same table", sameTable, 400) && ok;
     ok = report("composition and first screen", firstScreen, 400) && ok;
+    report("layout anew, no hyphenation", plainLayout, 400);
+    ok = report("layout anew, hyphenated", hyphenatedLayout, 400) && ok;
+    report("hyphenation points, fresh patterns", coldPoints, 400);
 
     for (double zoom : {66.0, 100.0}) {
         view->setZoomPercent(zoom);

@@ -994,6 +994,13 @@ void TestTableEditor::smartPopupCoversNoText()
     // Typing keeps it below the text.
     QTest::keyClicks(e.cellEditor(), QStringLiteral(" and a few more words for one more line"));
     checkPlace();
+    // The table laid out anew while the editor is hidden (another tab):
+    // shown again, the button is in its place.
+    e.hide();
+    e.resize(900, 700);
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    checkPlace();
     // Change() and leaving the cell hide it; the cell gives the room back.
     e.Change();
     QVERIFY(!e.isSmartPopupVisible());
