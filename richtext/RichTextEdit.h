@@ -75,6 +75,12 @@ public:
     // all), wired to the guarded commands.
     QMenu* createEditMenu(QWidget* parent);
 
+    // The document position of the text shown at a point of the viewport.
+    virtual int documentPositionAt(const QPoint& viewportPos) const
+    {
+        return cursorForPosition(viewportPos).position();
+    }
+
 public Q_SLOTS:
     // These hide QTextEdit's slots of the same names: cut refuses to remove
     // protected text; undo and redo follow the routing.

@@ -62,6 +62,11 @@ public:
     std::unique_ptr<QTextDocument> display;
     std::vector<int> softHyphens;
     bool displayStale = true;
+    // Positions between the document and its copy. A document position at
+    // a hyphenation point is shown after the soft hyphen (at the start of
+    // the next line when the word breaks there).
+    int shownPosition(int documentPosition) const;
+    int documentPosition(int shownPosition) const;
 
 private:
     std::unique_ptr<QTextDocument> m_doc;

@@ -21,7 +21,7 @@ void TableContextMenu::fill(QMenu* menu, EditActions& actions, const QPoint& glo
         RichTextEdit* editor = table->cellEditor();
         const QPoint local = editor->viewport()->mapFromGlobal(globalPos);
         if (editor->viewport()->rect().contains(local)) {
-            const int position = editor->cursorForPosition(local).position();
+            const int position = editor->documentPositionAt(local);
             SpellContextMenu::addToMenu(menu, *checker, editor->document(), position);
         }
     }

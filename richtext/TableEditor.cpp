@@ -360,13 +360,21 @@ void TableEditor::attachCell(TableCell* cell)
     connect(d, &QTextDocument::contentsChanged, this, [this, cell] {
         cell->displayStale = true;
         invalidateCell(cell);
-        // A cell not being edited shows its copy, made anew at the relayout.
-        if (cell != m_editCell.get() && m_grid.holds(cell))
+        if (cell == m_editCell.get()) {
+            // The in-place editor shows the copy: made anew at once.
+            refreshDisplay(cell);
+            if (updateCellHeight(cell))
+                requestRelayout();
+            m_editor->viewport()->update();
+        } else if (m_grid.holds(cell)) {
+            // Made anew at the relayout.
             requestRelayout();
+        }
         markChanged();
     });
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, cell](const QSizeF&) {
-        if (cell->textWidth > 0 && shownDocument(cell) == cell->document() && updateCellHeight(cell))
+        if (cell->textWidth > 0 && (cell == m_editCell.get() || shownDocument(cell) == cell->document()) &&
+            updateCellHeight(cell))
             requestRelayout();
     });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
@@ -433,7 +441,7 @@ void TableEditor::setHyphenator(std::shared_ptr<const Hyphenator> hyphenator)
 
 QTextDocument* TableEditor::shownDocument(const TableCell* cell) const
 {
-    return cell->display && cell != m_editCell.get() ? cell->display.get() : cell->document();
+    return cell->display ? cell->display.get() : cell->document();
 }
 
 void TableEditor::refreshDisplay(TableCell* cell)
@@ -463,27 +471,6 @@ void TableEditor::refreshDisplay(TableCell* cell)
     cell->display = std::move(copy);
 }
 
-int TableEditor::liveToDisplay(const TableCell* cell, int livePos) const
-{
-    const auto& at = cell->softHyphens;
-    return livePos + int(std::upper_bound(at.begin(), at.end(), livePos) - at.begin());
-}
-
-int TableEditor::displayToLive(const TableCell* cell, int displayPos) const
-{
-    // The k-th soft hyphen stands at softHyphens[k] + k in the copy.
-    const auto& at = cell->softHyphens;
-    std::size_t lo = 0, hi = at.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (at[mid] + int(mid) < displayPos)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return displayPos - int(lo);
-}
-
 void TableEditor::mirrorSpelling(TableCell* cell)
 {
     QTextDocument* copy = cell->display.get();
@@ -497,9 +484,9 @@ void TableEditor::mirrorSpelling(TableCell* cell)
         mapped.reserve(marks.size());
         for (const QTextLayout::FormatRange& r : marks) {
             QTextLayout::FormatRange m = r;
-            const int start = liveToDisplay(cell, live.position() + r.start);
+            const int start = cell->shownPosition(live.position() + r.start);
             m.start = start - shown.position();
-            m.length = liveToDisplay(cell, live.position() + r.start + r.length) - start;
+            m.length = cell->shownPosition(live.position() + r.start + r.length) - start;
             mapped.append(m);
         }
         QTextLayout* layout = shown.layout();
@@ -762,7 +749,12 @@ int TableEditor::popupRoom(const TableCell* cell) const
 
 bool TableEditor::updateCellHeight(TableCell* cell)
 {
-    const int h = int(std::ceil(shownDocument(cell)->size().height())) + popupRoom(cell);
+    int h = int(std::ceil(shownDocument(cell)->size().height()));
+    // The in-place editor holds the document itself as well, which must
+    // never need scrolling.
+    if (cell == m_editCell.get())
+        h = std::max(h, int(std::ceil(cell->document()->size().height())));
+    h += popupRoom(cell);
     if (h == cell->contentHeight)
         return false;
     cell->contentHeight = h;
@@ -967,7 +959,7 @@ void TableEditor::relayout()
     m_relayoutPending = false;
     // Cells whose text changed while not being edited get their copies anew.
     for (TableCell* cell : m_grid.cellsInOrder()) {
-        if (!cell->displayStale || cell == m_editCell.get() || cell->textWidth <= 0)
+        if (!cell->displayStale || cell->textWidth <= 0)
             continue;
         refreshDisplay(cell);
         updateCellHeight(cell);
@@ -1018,7 +1010,7 @@ void TableEditor::ensureCaretVisible()
 {
     if (!m_editCell)
         return;
-    const QRect caret = m_editor->cursorRect().translated(m_editor->pos()).adjusted(-2, -4, 2, 4);
+    const QRect caret = m_editor->caretRect().translated(m_editor->pos()).adjusted(-2, -4, 2, 4);
     QScrollBar* v = verticalScrollBar();
     if (caret.top() < 0)
         v->setValue(v->value() + caret.top());
@@ -1383,7 +1375,9 @@ void TableEditor::openEditor(TableCell* cell)
     pal.setColor(QPalette::Base, cellBackground(cell));
     pal.setColor(QPalette::Text, Qt::black);
     m_editor->setPalette(pal);
-    // The cell now shows its document, the one it left its copy.
+    // The in-place editor needs room for the document as well as its copy.
+    if (cell->displayStale && cell->textWidth > 0)
+        refreshDisplay(cell);
     bool heights = updateCellHeight(cell);
     if (old && m_grid.holds(old)) {
         if (old->displayStale)
@@ -1542,10 +1536,11 @@ void TableEditor::placeCaret(Caret caret, qreal x)
     case Caret::FirstLine:
     case Caret::LastLine: {
         const QRect content = contentRect(m_editCell.get());
-        const qreal y = caret == Caret::FirstLine ? 1.0 : std::max(1.0, d->size().height() - 2);
-        const int pos = d->documentLayout()->hitTest(QPointF(x - content.left(), y), Qt::FuzzyHit);
+        const QTextDocument* shown = shownDocument(m_editCell.get());
+        const qreal y = caret == Caret::FirstLine ? 1.0 : std::max(1.0, shown->size().height() - 2);
+        const int pos = shown->documentLayout()->hitTest(QPointF(x - content.left(), y), Qt::FuzzyHit);
         if (pos >= 0)
-            c.setPosition(pos);
+            c.setPosition(std::clamp(m_editCell->documentPosition(pos), 0, d->characterCount() - 1));
         else if (caret == Caret::LastLine)
             c.movePosition(QTextCursor::End);
         break;
@@ -1560,9 +1555,10 @@ void TableEditor::placeCaretAt(const QPoint& viewportPos, bool keepAnchor)
         return;
     const QRect content = contentRect(m_editCell.get()).translated(tableOrigin());
     QTextDocument* d = m_editCell->document();
-    int pos = d->documentLayout()->hitTest(QPointF(viewportPos - content.topLeft()), Qt::FuzzyHit);
-    if (pos < 0)
-        pos = viewportPos.y() < content.top() ? 0 : d->characterCount() - 1;
+    const int shown =
+        shownDocument(m_editCell.get())->documentLayout()->hitTest(QPointF(viewportPos - content.topLeft()), Qt::FuzzyHit);
+    int pos = shown < 0 ? (viewportPos.y() < content.top() ? 0 : d->characterCount() - 1)
+                        : std::clamp(m_editCell->documentPosition(shown), 0, d->characterCount() - 1);
     QTextCursor c = m_editor->textCursor();
     c.setPosition(pos, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     m_editor->setTextCursor(c);
@@ -1632,7 +1628,7 @@ bool TableEditor::moveCaret(Move move)
     if (!from)
         return false;
     const QRect content = contentRect(from);
-    const qreal x = content.left() + m_editor->cursorRect().center().x();
+    const qreal x = content.left() + m_editor->caretRect().center().x();
     Caret caret = Caret::Start;
     switch (move) {
     case Move::Next:
@@ -1704,11 +1700,7 @@ bool TableEditor::handleEditorKey(QKeyEvent* e)
         if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
             return false;
         const bool up = e->key() == Qt::Key_Up;
-        QTextCursor t = c;
-        t.clearSelection();
-        const int before = t.position();
-        const bool moved = t.movePosition(up ? QTextCursor::Up : QTextCursor::Down) && t.position() != before;
-        if (moved)
+        if (m_editor->canMoveLine(up))
             return false;
         if (mods == Qt::ShiftModifier)
             return startSelection(up ? Move::Up : Move::Down);
@@ -1995,7 +1987,7 @@ void TableEditor::mousePressEvent(QMouseEvent* e)
         const int at = cell->display->documentLayout()->hitTest(e->position() - QPointF(content.topLeft()),
                                                                 Qt::FuzzyHit);
         if (at >= 0)
-            clicked = displayToLive(cell, at);
+            clicked = cell->documentPosition(at);
     }
     if (!opening || startEditing(cell, Caret::Keep)) {
         if (clicked >= 0) {

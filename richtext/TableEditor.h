@@ -267,8 +267,6 @@ private:
     void refreshDisplay(TableCell* cell);
     // Takes the height of what the cell shows; true when it changed.
     bool updateCellHeight(TableCell* cell);
-    int displayToLive(const TableCell* cell, int displayPos) const;
-    int liveToDisplay(const TableCell* cell, int livePos) const;
     // The misspelling marks of the document, onto its hyphenated copy.
     void mirrorSpelling(TableCell* cell);
 

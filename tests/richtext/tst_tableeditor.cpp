@@ -1,6 +1,7 @@
 #include "RichTextFixtures.h"
 
 #include "bench/common/LessonTableGenerator.h"
+#include "richtext/CellEditor.h"
 #include "richtext/RichTextEdit.h"
 #include "richtext/StyleFormats.h"
 #include "richtext/StyleSheet.h"
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void tableTakesTheEditorsWidth();
     void cellsShowWordsBrokenAtSyllables();
     void clickOnHyphenatedTextPlacesTheCaretThere();
+    void editedCellBreaksAtSyllablesToo();
     void signalsBeforeHandling();
     void modifyBatchAnnouncesOnce();
     void documentHookReachesNewCells();
@@ -1222,10 +1224,11 @@ void TestTableEditor::cellsShowWordsBrokenAtSyllables()
                  e.toDocument().body.front().table().at(0, 0).body.front().paragraph().items.front())
                  .text.contains(shy));
 
-    // Edited, the cell shows its document; left, it breaks at syllables again.
+    // Edited, the cell still breaks at syllables; the editor's document has
+    // no soft hyphen.
     QVERIFY(e.EditCell(0, 0));
-    for (const QString& line : e.shownLines(0, 0))
-        QVERIFY(!line.endsWith(QLatin1Char('-')));
+    QCOMPARE(e.shownLines(0, 0), lines);
+    QVERIFY(!e.cellEditor()->document()->toPlainText().contains(shy));
     e.cellEditor()->selectAll();
     e.copy();
     QCOMPARE(QApplication::clipboard()->text(), text);
@@ -1267,6 +1270,63 @@ void TestTableEditor::clickOnHyphenatedTextPlacesTheCaretThere()
     QTest::mouseClick(e.viewport(), Qt::LeftButton, {}, click);
     QVERIFY(e.isEditing());
     QCOMPARE(e.textCursor().position(), int(lines.first().size()) - 1); // the letters before the hyphen
+}
+
+// The cell being edited shows its words broken at syllables as well: the
+// caret, clicks and the line keys follow the lines shown, and what is typed
+// goes into the document at the caret.
+void TestTableEditor::editedCellBreaksAtSyllablesToo()
+{
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(narrowColumns(QStringLiteral("Организационный"))));
+    showEditor(e);
+    QVERIFY(e.EditCell(0, 0));
+    const QStringList lines = e.shownLines(0, 0);
+    QVERIFY2(lines.size() >= 2 && lines.first().endsWith(QLatin1Char('-')), qPrintable(lines.join(u'|')));
+    const int split = int(lines.first().size()) - 1; // letters on the first line
+    rt::CellEditor* editor = static_cast<rt::CellEditor*>(e.cellEditor());
+    const auto caretLine = [&] {
+        const QTextLine first = e.cellDocument(0, 0)->begin().layout()->lineAt(0);
+        return int(editor->caretRect().center().y() / first.height());
+    };
+    const auto setCaret = [&](int pos) {
+        QTextCursor c = e.textCursor();
+        c.setPosition(pos);
+        e.setTextCursor(c);
+    };
+
+    // A position after the break is on the second line; its x follows the letters.
+    setCaret(split);
+    QCOMPARE(caretLine(), 1);
+    const int lineStartX = editor->caretRect().x();
+    setCaret(split + 2);
+    QCOMPARE(caretLine(), 1);
+    QVERIFY(editor->caretRect().x() > lineStartX);
+    // Home, End and Up go by the lines shown.
+    QTest::keyClick(editor, Qt::Key_Home);
+    QCOMPARE(e.textCursor().position(), split);
+    QTest::keyClick(editor, Qt::Key_Up);
+    QCOMPARE(caretLine(), 0);
+    QTest::keyClick(editor, Qt::Key_End);
+    QCOMPARE(e.textCursor().position(), split);
+    QCOMPARE(caretLine(), 0); // at the end of the broken line, before its hyphen
+    QVERIFY(editor->canMoveLine(false));
+    QVERIFY(!editor->canMoveLine(true));
+    QTest::keyClick(editor, Qt::Key_Down);
+    QCOMPARE(caretLine(), 1);
+
+    // A click near the start of the second line lands there.
+    const QTextLine first = e.cellDocument(0, 0)->begin().layout()->lineAt(0);
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(1, int(first.height() * 1.5)));
+    QCOMPARE(e.textCursor().position(), split);
+    // Typing goes into the document at the caret and the lines follow.
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QCOMPARE(e.cellDocument(0, 0)->toPlainText(),
+             QStringLiteral("Организационный").insert(split, QLatin1Char('x')));
+    QVERIFY(!e.cellDocument(0, 0)->toPlainText().contains(QChar(0x00AD)));
+    QVERIFY(e.shownLines(0, 0).join(QString()).contains(QLatin1Char('x')));
+    // The editor is tall enough for both the text shown and its document.
+    QVERIFY(editor->height() >= int(e.cellDocument(0, 0)->size().height()));
 }
 
 void TestTableEditor::numberedRowAsTheCardMakesIt()
