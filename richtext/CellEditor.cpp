@@ -65,7 +65,7 @@ CellEditor::CellEditor(TableEditor* table, QWidget* parent) : RichTextEdit(paren
     setAutoFillBackground(true);
     viewport()->setAutoFillBackground(true);
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        if (textCursor().position() != m_lineEndCaret || textCursor().hasSelection())
+        if (textCursor().position() != m_lineEndCaret)
             m_lineEndCaret = -1;
         if (shownCell()) {
             restartBlink();
@@ -89,7 +89,7 @@ int CellEditor::shownCaret() const
     const TableCell* cell = shownCell();
     const QTextCursor c = textCursor();
     const int shown = cell->shownPosition(c.position());
-    if (c.position() == m_lineEndCaret && !c.hasSelection() &&
+    if (c.position() == m_lineEndCaret &&
         std::binary_search(cell->softHyphens.begin(), cell->softHyphens.end(), c.position()))
         return shown - 1; // before the soft hyphen, at the end of the broken line
     return shown;
@@ -196,12 +196,19 @@ bool CellEditor::moveOnShownLines(int key, bool keepAnchor)
         target = d->documentLayout()->hitTest(QPointF(x, origin.y() + line.y() + line.height() / 2), Qt::FuzzyHit);
         if (target < 0)
             return true;
+        // Past the end of a line broken at a syllable: its end, not the next line's start.
+        const LineAt there{block, line, origin};
+        const int hyphen = block.position() + line.textStart() + line.textLength() - 1;
+        if (endsHyphenated(there) && target >= hyphen) {
+            target = hyphen;
+            atLineEnd = true;
+        }
     }
     const int pos = std::clamp(cell->documentPosition(target), 0, document()->characterCount() - 1);
     QTextCursor c = textCursor();
     c.setPosition(pos, keepAnchor ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     setTextCursor(c);
-    m_lineEndCaret = atLineEnd && !keepAnchor ? pos : -1;
+    m_lineEndCaret = atLineEnd ? pos : -1;
     restartBlink();
     viewport()->update();
     return true;

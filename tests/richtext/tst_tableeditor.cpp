@@ -1314,6 +1314,12 @@ void TestTableEditor::editedCellBreaksAtSyllablesToo()
     QVERIFY(!editor->canMoveLine(true));
     QTest::keyClick(editor, Qt::Key_Down);
     QCOMPARE(caretLine(), 1);
+    // From the end of the text, Shift+Up and Shift+Home select it all.
+    setCaret(e.cellDocument(0, 0)->characterCount() - 1);
+    QTest::keyClick(editor, Qt::Key_Up, Qt::ShiftModifier);
+    QCOMPARE(caretLine(), 0);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ShiftModifier);
+    QCOMPARE(e.textCursor().selectedText(), QStringLiteral("Организационный"));
 
     // A click near the start of the second line lands there.
     const QTextLine first = e.cellDocument(0, 0)->begin().layout()->lineAt(0);
