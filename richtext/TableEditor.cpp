@@ -490,8 +490,11 @@ void TableEditor::mirrorSpelling(TableCell* cell)
             mapped.append(m);
         }
         QTextLayout* layout = shown.layout();
-        if (layout && layout->formats() != mapped)
+        if (layout && layout->formats() != mapped) {
+            // New formats drop the block's lines: it is laid out again.
             layout->setFormats(mapped);
+            copy->markContentsDirty(shown.position(), shown.length());
+        }
     }
 }
 

@@ -147,6 +147,7 @@ private Q_SLOTS:
     void cellsShowWordsBrokenAtSyllables();
     void clickOnHyphenatedTextPlacesTheCaretThere();
     void editedCellBreaksAtSyllablesToo();
+    void spellingMarksShowOnHyphenatedCells();
     void signalsBeforeHandling();
     void modifyBatchAnnouncesOnce();
     void documentHookReachesNewCells();
@@ -1333,6 +1334,59 @@ void TestTableEditor::editedCellBreaksAtSyllablesToo()
     QVERIFY(e.shownLines(0, 0).join(QString()).contains(QLatin1Char('x')));
     // The editor is tall enough for both the text shown and its document.
     QVERIFY(editor->height() >= int(e.cellDocument(0, 0)->size().height()));
+}
+
+namespace {
+
+// Marks every word with a red wavy underline, as live spelling marks a
+// misspelled one.
+class MarkEveryWord : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        QTextCharFormat f;
+        f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        f.setUnderlineColor(Qt::red);
+        setFormat(0, int(text.size()), f);
+    }
+};
+
+int redPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The marks of live spelling show on a cell shown hyphenated, edited or
+// not, and its text stays.
+void TestTableEditor::spellingMarksShowOnHyphenatedCells()
+{
+    rt::TableEditor e;
+    e.setDocumentHook([](QTextDocument* d) { new MarkEveryWord(d); });
+    QVERIFY(e.loadDocument(narrowColumns(QStringLiteral("Организационный момент"))));
+    showEditor(e);
+    const QStringList lines = e.shownLines(0, 0);
+    QVERIFY(lines.size() >= 3);
+    const QRect cell = e.cellViewportRect(0, 0);
+    QImage shown = e.viewport()->grab(cell).toImage();
+    QVERIFY(redPixels(shown) > 10);
+    QCOMPARE(e.shownLines(0, 0), lines);
+    QVERIFY(e.EditCell(0, 0));
+    QImage edited = e.viewport()->grab(cell).toImage();
+    QVERIFY(redPixels(edited) > 10);
+    QCOMPARE(e.shownLines(0, 0), lines);
 }
 
 void TestTableEditor::numberedRowAsTheCardMakesIt()
