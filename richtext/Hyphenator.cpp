@@ -276,6 +276,9 @@ std::vector<int> Hyphenator::hyphenate(QTextDocument* doc) const
     std::vector<int> placed;
     if (!doc || m_languages.empty())
         return placed;
+    // No layout while the soft hyphens go in: once, afterwards.
+    const QSizeF page = doc->pageSize();
+    doc->setPageSize(QSizeF(0, 0));
     QTextCursor cursor(doc);
     bool editing = false;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
@@ -298,6 +301,7 @@ std::vector<int> Hyphenator::hyphenate(QTextDocument* doc) const
     }
     if (editing)
         cursor.endEditBlock();
+    doc->setPageSize(page);
     return placed;
 }
 

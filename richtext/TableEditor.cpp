@@ -255,6 +255,11 @@ bool TableEditor::loadDocument(const Document& doc)
     const int rows = t.rows, cols = t.cols;
     std::vector<CellPtr> owners(std::size_t(rows) * std::size_t(cols));
     TextDocumentBuilder builder(m_styles->tables());
+    // The hyphenated copies are built from the same content, which costs
+    // less than copying the documents and putting soft hyphens into them.
+    TextDocumentBuilder::Options hyphenated;
+    hyphenated.hyphenator = m_hyphenator.get();
+    TextDocumentBuilder copyBuilder(m_styles->tables(), hyphenated);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const Cell& mc = t.at(r, c);
@@ -263,6 +268,8 @@ bool TableEditor::loadDocument(const Document& doc)
             CellPtr cell = std::make_shared<TableCell>();
             builder.build(cell->document(), mc.body);
             cell->document()->setUndoRedoEnabled(true);
+            if (m_hyphenator && !m_hyphenator->isEmpty())
+                buildDisplay(cell.get(), copyBuilder, mc.body);
             cell->props = CellProperties{mc.valign, mc.background, mc.hasBorders, mc.borders};
             int rs = std::clamp(mc.rowSpan, 1, rows - r);
             int cs = std::clamp(mc.colSpan, 1, cols - c);
@@ -373,8 +380,9 @@ void TableEditor::attachCell(TableCell* cell)
         markChanged();
     });
     connect(layout, &QAbstractTextDocumentLayout::documentSizeChanged, this, [this, cell](const QSizeF&) {
-        if (cell->textWidth > 0 && (cell == m_editCell.get() || shownDocument(cell) == cell->document()) &&
-            updateCellHeight(cell))
+        // A cell showing its copy takes its height when the copy is made
+        // anew (after every change, right after this).
+        if (cell->textWidth > 0 && shownDocument(cell) == cell->document() && updateCellHeight(cell))
             requestRelayout();
     });
     connect(layout, &QAbstractTextDocumentLayout::update, this, [this, cell] { invalidateCell(cell); });
@@ -444,6 +452,36 @@ QTextDocument* TableEditor::shownDocument(const TableCell* cell) const
     return cell->display ? cell->display.get() : cell->document();
 }
 
+void TableEditor::buildDisplay(TableCell* cell, TextDocumentBuilder& builder, const Body& body)
+{
+    auto copy = std::make_unique<QTextDocument>();
+    copy->setUndoRedoEnabled(false);
+    copy->setDocumentMargin(cell->document()->documentMargin());
+    builder.build(copy.get(), body);
+    // Where the copy has a soft hyphen the document lacks, block by block.
+    cell->softHyphens.clear();
+    QTextBlock a = cell->document()->begin();
+    QTextBlock b = copy->begin();
+    for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        const QString own = a.text();
+        const QString shown = b.text();
+        qsizetype i = 0;
+        for (QChar ch : shown) {
+            if (ch == QChar(Hyphenator::kSoftHyphen) && (i >= own.size() || own.at(i) != ch))
+                cell->softHyphens.push_back(a.position() + int(i));
+            else
+                ++i;
+        }
+    }
+    cell->displayStale = false;
+    if (cell->softHyphens.empty()) {
+        cell->display.reset();
+        return;
+    }
+    syncTextOptions(copy.get());
+    cell->display = std::move(copy);
+}
+
 void TableEditor::refreshDisplay(TableCell* cell)
 {
     cell->displayStale = false;
@@ -461,6 +499,7 @@ void TableEditor::refreshDisplay(TableCell* cell)
     }
     std::unique_ptr<QTextDocument> copy(d->clone());
     copy->setUndoRedoEnabled(false);
+    copy->setPageSize(QSizeF(0, 0)); // laid out once, at the end
     const std::vector<int> placed = m_hyphenator->hyphenate(copy.get());
     cell->softHyphens.reserve(placed.size());
     for (std::size_t k = 0; k < placed.size(); ++k)

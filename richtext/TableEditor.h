@@ -18,6 +18,7 @@ namespace rt {
 
 class CellEditor;
 class Hyphenator;
+class TextDocumentBuilder;
 class RichTextEdit;
 class SmartPopupButton;
 class StyleSheet;
@@ -265,6 +266,7 @@ private:
     // What a cell shows: its hyphenated copy while it is not edited.
     QTextDocument* shownDocument(const TableCell* cell) const;
     void refreshDisplay(TableCell* cell);
+    void buildDisplay(TableCell* cell, TextDocumentBuilder& builder, const Body& body);
     // Takes the height of what the cell shows; true when it changed.
     bool updateCellHeight(TableCell* cell);
     // The misspelling marks of the document, onto its hyphenated copy.
