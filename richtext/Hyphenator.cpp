@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
 #include <hyphen.h>
@@ -308,6 +309,16 @@ std::vector<int> Hyphenator::hyphenate(QTextDocument* doc) const
 QString Hyphenator::withoutSoftHyphens(QString text)
 {
     text.remove(QChar(kSoftHyphen));
+    return text;
+}
+
+QString Hyphenator::shownText(const QTextBlock& block, const QTextLine& line)
+{
+    QString text = block.text().mid(line.textStart(), line.textLength());
+    const bool broken = text.endsWith(QChar(kSoftHyphen));
+    text = withoutSoftHyphens(std::move(text));
+    if (broken)
+        text += QLatin1Char('-');
     return text;
 }
 

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+class QTextBlock;
 class QTextDocument;
+class QTextLine;
 
 namespace rt {
 
@@ -60,6 +62,9 @@ public:
     std::vector<int> hyphenate(QTextDocument* doc) const;
 
     static QString withoutSoftHyphens(QString text);
+    // The text a laid-out line of `block` shows: no soft hyphens, and "-" at
+    // its end when the line breaks at one.
+    static QString shownText(const QTextBlock& block, const QTextLine& line);
 
 private:
     struct Language;

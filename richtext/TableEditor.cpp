@@ -549,15 +549,8 @@ QStringList TableEditor::shownLines(int row, int col)
     (void)d->size(); // laid out
     for (QTextBlock b = d->begin(); b.isValid(); b = b.next()) {
         const QTextLayout* layout = b.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            QString text = b.text().mid(line.textStart(), line.textLength());
-            const bool hyphenated = text.endsWith(QChar(Hyphenator::kSoftHyphen));
-            text = Hyphenator::withoutSoftHyphens(std::move(text));
-            if (hyphenated)
-                text += QLatin1Char('-');
-            lines.append(text);
-        }
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            lines.append(Hyphenator::shownText(b, layout->lineAt(i)));
     }
     return lines;
 }

@@ -116,13 +116,7 @@ QString TextFlow::text(double top, double bottom) const
             const QTextLine line = tl->lineAt(i);
             if (!inside(y + line.y(), y + line.y() + line.height()))
                 continue;
-            // A line broken at a soft hyphen shows a hyphen at its end.
-            QString part = block.text().mid(line.textStart(), line.textLength());
-            const bool hyphenated = part.endsWith(QChar(Hyphenator::kSoftHyphen));
-            part = Hyphenator::withoutSoftHyphens(std::move(part));
-            if (hyphenated)
-                part += QLatin1Char('-');
-            lines.append(part);
+            lines.append(Hyphenator::shownText(block, line));
         }
     }
     return lines.join(QLatin1Char('\n'));

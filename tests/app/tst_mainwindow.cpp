@@ -425,18 +425,9 @@ private Q_SLOTS:
         w.SetActivePage(0);
         QVERIFY(!c->N12->menuAction()->isVisible());
         QVERIFY(!c->N182->menuAction()->isVisible());
-    }
 
-    // "Открыть" and "Создать" run from the table's tab end on the title page,
-    // without the table's menus.
-    void cardCommandsFromTheTableTabHideItsMenus()
-    {
-        TestEnv env;
-        registerCardExtension();
-        FakeDialogs dialogs;
-        TForm1 w(dialogs, options());
-        w.FormShow();
-        MainCommands* c = w.commands();
+        // "Открыть" and "Создать" run from the table's tab end on the title
+        // page, without the table's menus.
         const QString path = env.path(QStringLiteral("карта.svk"));
         QVERIFY(w.cardCommands->currentCard(false).save(path, w.cardCommands->password()));
 

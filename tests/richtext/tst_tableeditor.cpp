@@ -1098,6 +1098,7 @@ protected:
     {
         QTextCharFormat wavy;
         wavy.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        wavy.setUnderlineColor(Qt::red);
         for (int i = text.indexOf(QLatin1Char('x')); i >= 0; i = text.indexOf(QLatin1Char('x'), i + 1))
             setFormat(i, 1, wavy);
     }
@@ -1338,23 +1339,6 @@ void TestTableEditor::editedCellBreaksAtSyllablesToo()
 
 namespace {
 
-// Marks every word with a red wavy underline, as live spelling marks a
-// misspelled one.
-class MarkEveryWord : public QSyntaxHighlighter
-{
-public:
-    using QSyntaxHighlighter::QSyntaxHighlighter;
-
-protected:
-    void highlightBlock(const QString& text) override
-    {
-        QTextCharFormat f;
-        f.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-        f.setUnderlineColor(Qt::red);
-        setFormat(0, int(text.size()), f);
-    }
-};
-
 int redPixels(const QImage& image)
 {
     int count = 0;
@@ -1374,8 +1358,8 @@ int redPixels(const QImage& image)
 void TestTableEditor::spellingMarksShowOnHyphenatedCells()
 {
     rt::TableEditor e;
-    e.setDocumentHook([](QTextDocument* d) { new MarkEveryWord(d); });
-    QVERIFY(e.loadDocument(narrowColumns(QStringLiteral("Организационный момент"))));
+    e.setDocumentHook([](QTextDocument* d) { new MarkX(d); });
+    QVERIFY(e.loadDocument(narrowColumns(QStringLiteral("Организационный xxxxxxx момент"))));
     showEditor(e);
     const QStringList lines = e.shownLines(0, 0);
     QVERIFY(lines.size() >= 3);
