@@ -159,6 +159,7 @@ TableEditor::TableEditor(QWidget* parent)
         m_editor->setUndoAvailability(canUndo(), on);
         Q_EMIT redoAvailable(on);
     });
+    connect(m_history, &UndoHistory::cleanChanged, this, &TableEditor::cleanChanged);
     connect(m_editor, &RichTextEdit::undoRequested, this, &TableEditor::undo);
     connect(m_editor, &RichTextEdit::redoRequested, this, &TableEditor::redo);
     connect(m_editor, &QTextEdit::cursorPositionChanged, this, [this] {
@@ -228,6 +229,7 @@ bool TableEditor::loadDocument(const Document& doc)
     clearCellSelection();
     m_lastCell = CellPos();
     m_history->clear();
+    m_history->setClean(); // the table as loaded
     m_grid.setState(TableGrid::State());
     m_styles->setTables(doc.styles);
 
@@ -1113,6 +1115,14 @@ void TableEditor::clearUndo()
 {
     m_history->clear();
 }
+void TableEditor::setClean()
+{
+    m_history->setClean();
+}
+bool TableEditor::isClean() const
+{
+    return m_history->isClean();
+}
 
 void TableEditor::undo()
 {
@@ -1142,6 +1152,7 @@ void TableEditor::replayHistory(bool backwards)
         m_editor->setTextCursor(c);
         ensureCaretVisible();
     }
+    Q_EMIT historyReplayed();
 }
 
 TableCell* TableEditor::cellOfDocument(const QTextDocument* doc) const
