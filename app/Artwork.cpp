@@ -44,6 +44,26 @@ void Artwork::paintBackground(QPainter& painter)
     painter.restore();
 }
 
+QPixmap Artwork::backgroundPicture()
+{
+    initResources();
+    QPixmap pixmap(kBackgroundWidth, kBackgroundHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSvg(painter, QStringLiteral("artwork/background.svg"), QRectF(0, 0, kBackgroundWidth, kBackgroundHeight));
+    return pixmap;
+}
+
+QPixmap Artwork::logoPicture()
+{
+    initResources();
+    QPixmap pixmap(kLogoWidth, kLogoHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSvg(painter, QStringLiteral("artwork/logo.svg"), QRectF(0, 0, kLogoWidth, kLogoHeight));
+    return pixmap;
+}
+
 QIcon Artwork::bundledIcon(const QString& name)
 {
     initResources();

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Margins are kept in centimetres whatever unit the general view shows.
+constexpr rt::MeasureUnit kMarginUnit = rt::MeasureUnit::Centimeters;
+
 const QString kLandscape = QStringLiteral("Landscape");
 const QString kPortrait = QStringLiteral("Portrait");
 
@@ -170,7 +173,10 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
         page.paper = *paper;
 
     bool ok = true;
-    const QMarginsF current = view.margins();
+    const QMarginsF currentPt = view.pageSetup().marginsPt;
+    const QMarginsF current(rt::fromPoints(currentPt.left(), kMarginUnit), rt::fromPoints(currentPt.top(), kMarginUnit),
+                            rt::fromPoints(currentPt.right(), kMarginUnit),
+                            rt::fromPoints(currentPt.bottom(), kMarginUnit));
     const auto margin = [&](const QString& text, double previous) {
         const std::optional<double> value = parseMargin(text);
         if (!value)
@@ -180,7 +186,7 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
     const QMarginsF wanted(margin(setting.PMarginLeft, current.left()), margin(setting.PMarginTop, current.top()),
                            margin(setting.PMarginRight, current.right()),
                            margin(setting.PMarginBottom, current.bottom()));
-    const rt::MeasureUnit unit = view.measureUnit();
+    const rt::MeasureUnit unit = kMarginUnit;
     rt::PageSetup withMargins = page;
     withMargins.marginsPt = QMarginsF(rt::toPoints(wanted.left(), unit), rt::toPoints(wanted.top(), unit),
                                       rt::toPoints(wanted.right(), unit), rt::toPoints(wanted.bottom(), unit));
@@ -197,11 +203,11 @@ TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetti
 {
     TPaperSetting s = previous;
     s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-    const QMarginsF m = view.margins();
-    s.PMarginLeft = marginText(m.left());
-    s.PMarginTop = marginText(m.top());
-    s.PMarginRight = marginText(m.right());
-    s.PMarginBottom = marginText(m.bottom());
+    const QMarginsF m = view.pageSetup().marginsPt;
+    s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
+    s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));
+    s.PMarginRight = marginText(rt::fromPoints(m.right(), kMarginUnit));
+    s.PMarginBottom = marginText(rt::fromPoints(m.bottom(), kMarginUnit));
     const QString format = formatName(view.paperSize());
     if (!format.isEmpty())
         s.PaperFormat = format;
