@@ -44,24 +44,24 @@ void Artwork::paintBackground(QPainter& painter)
     painter.restore();
 }
 
-QPixmap Artwork::backgroundPicture()
+QPixmap Artwork::picture(const QString& relative, int width, int height)
 {
     initResources();
-    QPixmap pixmap(kBackgroundWidth, kBackgroundHeight);
+    QPixmap pixmap(width, height);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    paintSvg(painter, QStringLiteral("artwork/background.svg"), QRectF(0, 0, kBackgroundWidth, kBackgroundHeight));
+    paintSvg(painter, relative, QRectF(0, 0, width, height));
     return pixmap;
+}
+
+QPixmap Artwork::backgroundPicture()
+{
+    return picture(QStringLiteral("artwork/background.svg"), kBackgroundWidth, kBackgroundHeight);
 }
 
 QPixmap Artwork::logoPicture()
 {
-    initResources();
-    QPixmap pixmap(kLogoWidth, kLogoHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintSvg(painter, QStringLiteral("artwork/logo.svg"), QRectF(0, 0, kLogoWidth, kLogoHeight));
-    return pixmap;
+    return picture(QStringLiteral("artwork/logo.svg"), kLogoWidth, kLogoHeight);
 }
 
 QIcon Artwork::bundledIcon(const QString& name)

@@ -30,4 +30,7 @@ public:
 
     // Makes the bundled pictures available (they live in a static library).
     static void initResources();
+
+private:
+    static QPixmap picture(const QString& relative, int width, int height);
 };

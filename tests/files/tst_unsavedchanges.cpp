@@ -120,6 +120,16 @@ struct Session
         return w->findChild<T*>(QString::fromLatin1(name));
     }
 
+    // The title template editor opened and the subject's placeholder made
+    // bold with its toolbar.
+    void boldSubjectInTheTemplate() const
+    {
+        w->commands()->N22->trigger();
+        rt::FlowEditor* editor = w->Form13->RichViewEdit1;
+        editor->setTextCursor(editor->document()->find(QStringLiteral("название_предмета")));
+        w->Form13->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();
+    }
+
     // Right click on a cell, then the item `wanted` of the menu that opens.
     bool fromContextMenu(QAction* wanted, int row = 3, int col = 4) const
     {
@@ -319,11 +329,8 @@ const std::vector<Case>& edits()
          }},
         {"title template restyled",
          [](Session& s) {
-             s.w->commands()->N22->trigger();
-             rt::FlowEditor* editor = s.w->Form13->RichViewEdit1;
-             editor->setTextCursor(editor->document()->find(QStringLiteral("название_предмета")));
-             s.w->Form13->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();
-             s.w->titleTemplateEditor->BitBtn2->click();
+             s.boldSubjectInTheTemplate();
+             s.w->titleTemplateEditor->BitBtn2->click(); // "OK"
          }},
         {"title template reset",
          [](Session& s) {
@@ -459,11 +466,8 @@ const std::vector<Case>& lookingOnly()
          }},
         {"title template editor cancelled",
          [](Session& s) {
-             s.w->commands()->N22->trigger();
-             rt::FlowEditor* editor = s.w->Form13->RichViewEdit1;
-             editor->setTextCursor(editor->document()->find(QStringLiteral("название_предмета")));
-             s.w->Form13->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();
-             s.w->titleTemplateEditor->BitBtn1->click();
+             s.boldSubjectInTheTemplate();
+             s.w->titleTemplateEditor->BitBtn1->click(); // "Отмена"
          }},
         {"typing undone",
          [](Session& s) {
