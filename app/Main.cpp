@@ -192,7 +192,8 @@ void TForm1::CreateWindows()
     CreateCard();
 
     cardCommands = new CardCommands(*m_card, m_dialogs, this, dataDir(), config.cardPassword(), this);
-    cardAutoSave = new CardAutoSave(*m_card, *cardCommands, *m_settings, m_dialogs, *AutoSave, tmp, this, this);
+    cardAutoSave =
+        new CardAutoSave(*m_card, *cardCommands, *m_settings, m_dialogs, *AutoSave, tmp, this, this);
     cardAutoSave->setIntervalItems(m_commands->autoSaveItems(), m_commands->N26);
     connect(cardAutoSave, &CardAutoSave::statusMessage, this, [this](const QString& message) {
         if (message.isEmpty())
@@ -218,7 +219,9 @@ void TForm1::CreateCard()
             Form13->close();
         SetActivePage(0);
     });
-    const auto followTab = [this] { m_card->setGeneralViewCurrent(PageControl1->currentWidget() == TabSheet3); };
+    const auto followTab = [this] {
+        m_card->setGeneralViewCurrent(PageControl1->currentWidget() == TabSheet3);
+    };
     connect(PageControl1, &QTabWidget::currentChanged, m_card.get(), followTab);
     followTab();
 }

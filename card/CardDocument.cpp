@@ -14,13 +14,11 @@
 
 CardDocument::CardDocument(TitlePage& titlePage, LessonTable& lessonTable, TForm13& titleTemplate,
                            GeneralView& generalView, QObject* parent)
-    : QObject(parent)
-    , m_titlePage(titlePage)
-    , m_lessonTable(lessonTable)
-    , m_titleTemplate(titleTemplate)
-    , m_generalView(generalView)
+    : QObject(parent), m_titlePage(titlePage), m_lessonTable(lessonTable), m_titleTemplate(titleTemplate),
+      m_generalView(generalView)
 {
-    m_composition = std::make_unique<Composition>(m_titleTemplate, m_generalView, [this] { return m_titlePage.data(); });
+    m_composition =
+        std::make_unique<Composition>(m_titleTemplate, m_generalView, [this] { return m_titlePage.data(); });
     m_composition->setLessonTableSource([this] { return m_lessonTable.RichViewEdit1->toDocument(); });
 
     connect(&m_titlePage, &TitlePage::changed, this, [this] {
@@ -90,7 +88,8 @@ void CardDocument::setCaptionName(const QString& fileNameOrPath)
 
 void CardDocument::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
 {
-    m_paper = ReadFile ? PaperSetting::read(paperSetIni) : PaperSetting::capture(*m_generalView.SRichViewEdit1, m_paper);
+    m_paper = ReadFile ? PaperSetting::read(paperSetIni)
+                       : PaperSetting::capture(*m_generalView.SRichViewEdit1, m_paper);
 }
 
 void CardDocument::TabSheet3Hide()

@@ -38,8 +38,8 @@ public:
     // The caption's name of a card that was never saved.
     static constexpr const char* kNewCardName = "Безимени.svk";
 
-    CardDocument(TitlePage& titlePage, LessonTable& lessonTable, TForm13& titleTemplate, GeneralView& generalView,
-                 QObject* parent = nullptr);
+    CardDocument(TitlePage& titlePage, LessonTable& lessonTable, TForm13& titleTemplate,
+                 GeneralView& generalView, QObject* parent = nullptr);
     ~CardDocument() override;
 
     // ---- The parts -----------------------------------------------------

@@ -174,9 +174,9 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
 
     bool ok = true;
     const QMarginsF currentPt = view.pageSetup().marginsPt;
-    const QMarginsF current(rt::fromPoints(currentPt.left(), kMarginUnit), rt::fromPoints(currentPt.top(), kMarginUnit),
-                            rt::fromPoints(currentPt.right(), kMarginUnit),
-                            rt::fromPoints(currentPt.bottom(), kMarginUnit));
+    const QMarginsF current(
+        rt::fromPoints(currentPt.left(), kMarginUnit), rt::fromPoints(currentPt.top(), kMarginUnit),
+        rt::fromPoints(currentPt.right(), kMarginUnit), rt::fromPoints(currentPt.bottom(), kMarginUnit));
     const auto margin = [&](const QString& text, double previous) {
         const std::optional<double> value = parseMargin(text);
         if (!value)

@@ -17,16 +17,10 @@
 
 #include <climits>
 
-CardAutoSave::CardAutoSave(CardDocument& card, CardCommands& commands, AutoSaveSettings& settings, Dialogs& dialogs,
-                           QTimer& timer, QString tmpDir, QWidget* window, QObject* parent)
-    : QObject(parent)
-    , m_card(card)
-    , m_commands(commands)
-    , m_settings(settings)
-    , m_dialogs(dialogs)
-    , m_timer(timer)
-    , m_tmp(std::move(tmpDir))
-    , m_window(window)
+CardAutoSave::CardAutoSave(CardDocument& card, CardCommands& commands, AutoSaveSettings& settings,
+                           Dialogs& dialogs, QTimer& timer, QString tmpDir, QWidget* window, QObject* parent)
+    : QObject(parent), m_card(card), m_commands(commands), m_settings(settings), m_dialogs(dialogs),
+      m_timer(timer), m_tmp(std::move(tmpDir)), m_window(window)
 {
 }
 
@@ -106,7 +100,8 @@ void CardAutoSave::EnableAutoSave()
     // being taken over.
     QRandomGenerator* random = QRandomGenerator::system();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString path = m_tmp + QStringLiteral("%1.svk").arg(random->bounded(100000), 5, 10, QLatin1Char('0'));
+        const QString path =
+            m_tmp + QStringLiteral("%1.svk").arg(random->bounded(100000), 5, 10, QLatin1Char('0'));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();

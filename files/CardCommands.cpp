@@ -16,14 +16,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-CardCommands::CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window, QString dataDir, QString password,
-                           QObject* parent)
-    : QObject(parent)
-    , m_card(card)
-    , m_dialogs(dialogs)
-    , m_window(window)
-    , m_dataDir(std::move(dataDir))
-    , m_password(std::move(password))
+CardCommands::CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window, QString dataDir,
+                           QString password, QObject* parent)
+    : QObject(parent), m_card(card), m_dialogs(dialogs), m_window(window), m_dataDir(std::move(dataDir)),
+      m_password(std::move(password))
 {
     OpenDialog1.caption = QStringLiteral("Открыть технологическую карту");
     OpenDialog1.filters = {kOpenFilter};
@@ -49,9 +45,10 @@ bool CardCommands::AskToSaveChanges()
 {
     if (m_card.Saved())
         return true;
-    const auto answer = m_dialogs.message(m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
-                                          QStringLiteral("Сохранить изменения в файле?"),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer =
+        m_dialogs.message(m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
+                          QStringLiteral("Сохранить изменения в файле?"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return true;
     if (answer == QMessageBox::Yes)
@@ -183,10 +180,10 @@ QString CardCommands::askSaveName()
 
 bool CardCommands::confirmReplace(const QString& path)
 {
-    return m_dialogs.message(m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение замены"),
-                             QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
-                                 .arg(QDir::toNativeSeparators(path)),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return m_dialogs.message(
+               m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение замены"),
+               QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool CardCommands::N4Click()

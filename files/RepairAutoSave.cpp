@@ -21,7 +21,8 @@
 
 TForm12::TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoSave, Dialogs& dialogs,
                  const QPixmap& background, const QPixmap& logo, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_card(card), m_commands(commands), m_autoSave(autoSave), m_dialogs(dialogs)
+    : QWidget(parent, Qt::Window), m_card(card), m_commands(commands), m_autoSave(autoSave),
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Просмотр и восстановление файлов автосохранения"));
@@ -154,12 +155,12 @@ bool TForm12::ListBox1DblClick()
         RichView1->clearDocument();
         if (error.row() == CardError::Row::Damaged) {
             m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
-                                     QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл "
-                                                    "провреждён или не является файлом технологической карты."));
+                              QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл "
+                                             "провреждён или не является файлом технологической карты."));
         } else {
             m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
-                                     QStringLiteral("Не удалось прочитать файл автосохранения «%1».\n%2")
-                                         .arg(name, error.detail()));
+                              QStringLiteral("Не удалось прочитать файл автосохранения «%1».\n%2")
+                                  .arg(name, error.detail()));
         }
         return false;
     }
@@ -212,8 +213,9 @@ bool TForm12::FormCloseQuery()
         return true;
     const auto answer = m_dialogs.message(
         this, Dialogs::Icon::Question, QStringLiteral("Подтверждение удаления"),
-        QStringLiteral("Вы не загрузили в Веленор никакой из автосохранёных файлов. Закрытие этого окна приведёт "
-                       "к удалению автосохранённых данных. Вы действительно хотите закрыть окно восстановления?"),
+        QStringLiteral(
+            "Вы не загрузили в Веленор никакой из автосохранёных файлов. Закрытие этого окна приведёт "
+            "к удалению автосохранённых данных. Вы действительно хотите закрыть окно восстановления?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

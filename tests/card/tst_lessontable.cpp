@@ -781,9 +781,9 @@ void TestLessonTable::onlyKeysThatEditChangeTheTable()
     QVERIFY(t.e->isClean());
     t.changed.clear(); // the load itself was a change of the content
     // Moving, selecting and copying change nothing.
-    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Tab),
-                                     QKeySequence(Qt::SHIFT | Qt::Key_Right), QKeySequence(QKeySequence::Copy),
-                                     QKeySequence(Qt::Key_Escape)})
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Right),
+          QKeySequence(QKeySequence::Copy), QKeySequence(Qt::Key_Escape)})
         QTest::keySequence(t.e->isEditing() ? static_cast<QWidget*>(t.e->cellEditor()) : t.e, keys);
     QCOMPARE(t.changed.size(), 0);
     QVERIFY(t.e->isClean());
@@ -807,15 +807,15 @@ void TestLessonTable::rowCommandsUndoAndRedo_data()
     QTest::newRow("add row") << "add" << twoRow << QRect(4, 3, 1, 1) << "1:a 2x2:b1,b2 3:c 4:_";
     QTest::newRow("add row to the header alone") << "add" << Stages{} << QRect(4, 2, 1, 1) << "1:_";
     QTest::newRow("add sub-stage") << "substage" << twoRow << QRect(4, 3, 1, 1) << "1x2:a,_ 2x2:b1,b2 3:c";
-    QTest::newRow("add sub-stage to a merged stage") << "substage" << twoRow << QRect(7, 5, 1, 1)
-                                                     << "1:a 2x3:b1,b2,_ 3:c";
+    QTest::newRow("add sub-stage to a merged stage")
+        << "substage" << twoRow << QRect(7, 5, 1, 1) << "1:a 2x3:b1,b2,_ 3:c";
     QTest::newRow("delete a one-row stage") << "delete" << twoRow << QRect(4, 3, 1, 1) << "1x2:b1,b2 2:c";
-    QTest::newRow("delete the stage row of a merged stage") << "delete" << twoRow << QRect(5, 4, 1, 1)
-                                                            << "1:a 2:b2 3:c";
+    QTest::newRow("delete the stage row of a merged stage")
+        << "delete" << twoRow << QRect(5, 4, 1, 1) << "1:a 2:b2 3:c";
     QTest::newRow("delete a sub-stage row") << "delete" << twoRow << QRect(4, 5, 1, 1) << "1:a 2:b1 3:c";
     QTest::newRow("delete the only body row") << "delete" << plainStages({"1"}) << QRect(4, 3, 1, 1) << "";
-    QTest::newRow("delete selected rows") << "selection" << plainStages({"1", "2", "3", "4"})
-                                          << QRect(4, 3, 2, 2) << "1:c 2:d";
+    QTest::newRow("delete selected rows")
+        << "selection" << plainStages({"1", "2", "3", "4"}) << QRect(4, 3, 2, 2) << "1:c 2:d";
     QTest::newRow("delete selected rows across a merged stage")
         << "selection" << twoRow << QRect(4, 5, 2, 2) << "1:a 2:b1";
 }

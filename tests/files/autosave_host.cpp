@@ -121,7 +121,8 @@ int main(int argc, char** argv)
         say(QStringLiteral("autosaved %1 %2").arg(ticks).arg(path));
     });
     QObject::connect(&main, &TForm1::firstShown, [&] {
-        say(QStringLiteral("shown %1 | autosave [%2]").arg(main.windowTitle(), main.card().AutoSaveFileName()));
+        say(QStringLiteral("shown %1 | autosave [%2]")
+                .arg(main.windowTitle(), main.card().AutoSaveFileName()));
         if (qEnvironmentVariableIsSet("SOVAREL_HOST_RECOVER"))
             QTimer::singleShot(0, &main, [&main] { recover(main); });
     });

@@ -55,8 +55,13 @@ struct Snapshot
 
     static Snapshot of(TForm1& w)
     {
-        return {w.titlePage->data(), w.lessonTable->RichViewEdit1->toDocument(), w.Form13->templateDocument(),
-                w.card().SetPaper(), w.card().FName(), w.windowTitle(), w.card().Saved()};
+        return {w.titlePage->data(),
+                w.lessonTable->RichViewEdit1->toDocument(),
+                w.Form13->templateDocument(),
+                w.card().SetPaper(),
+                w.card().FName(),
+                w.windowTitle(),
+                w.card().Saved()};
     }
     bool cardEquals(const Snapshot& o) const
     {
@@ -540,10 +545,10 @@ void TestCardCommands::newWithoutATableTemplateKeepsTheCard_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("damaged") << QByteArray("<?xml version=\"1.0\"?><sovarel-document version=\"1.0\">");
-    QTest::newRow("no table")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
-                      "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
-                      "<body><p><t>text</t></p></body></sovarel-document>");
+    QTest::newRow("no table") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
+        "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
+        "<body><p><t>text</t></p></body></sovarel-document>");
 }
 
 void TestCardCommands::newWithoutATableTemplateKeepsTheCard()
@@ -589,7 +594,8 @@ void TestCardCommands::marginsInMillimetresKeepTheirSize()
         auto* setup = qobject_cast<PageSetupDialog*>(d);
         if (!setup)
             return int(QDialog::Rejected);
-        for (QDoubleSpinBox* box : {setup->LeftMargin, setup->TopMargin, setup->RightMargin, setup->BottomMargin})
+        for (QDoubleSpinBox* box :
+             {setup->LeftMargin, setup->TopMargin, setup->RightMargin, setup->BottomMargin})
             box->setValue(2 * perCm);
         setup->accept();
         return setup->result();
@@ -627,8 +633,9 @@ void TestCardCommands::cardsWrittenInCentimetresReadAsBefore()
     // A card written in centimetres, the only unit cards were ever written
     // in unless the units box was changed first.
     CardFile card = cardfix::card(m_env->dataDir());
-    card.paperSet = QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=1,5\r\n"
-                               "MarginTop=0,75\r\nMarginRight=2\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
+    card.paperSet =
+        QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=1,5\r\n"
+                   "MarginTop=0,75\r\nMarginRight=2\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
     const QString file = path(QStringLiteral("старая карта.svk"));
     QVERIFY(card.save(file, cardfix::kPassword));
     // Opened while the units box shows millimetres.
@@ -675,11 +682,16 @@ void TestCardCommands::overwriteQuestionNamesTheFileReplaced_data()
     QTest::addColumn<QString>("existing"); // a file there before
     QTest::addColumn<int>("reply");        // to our question; 0: none asked
     QTest::addColumn<bool>("written");
-    QTest::newRow("extension added, file exists, replaced") << "урок" << "урок.svk" << int(QMessageBox::Yes) << true;
-    QTest::newRow("extension added, file exists, kept") << "урок" << "урок.svk" << int(QMessageBox::No) << false;
-    QTest::newRow("урок.txt: урок.txt.svk exists") << "урок.txt" << "урок.txt.svk" << int(QMessageBox::No) << false;
-    QTest::newRow("the dialog's own name exists: the dialog asked") << "урок.svk" << "урок.svk" << 0 << true;
-    QTest::newRow("nothing there") << "урок" << "" << 0 << true;
+    QTest::newRow("extension added, file exists, replaced") << "урок"
+                                                            << "урок.svk" << int(QMessageBox::Yes) << true;
+    QTest::newRow("extension added, file exists, kept") << "урок"
+                                                        << "урок.svk" << int(QMessageBox::No) << false;
+    QTest::newRow("урок.txt: урок.txt.svk exists") << "урок.txt"
+                                                   << "урок.txt.svk" << int(QMessageBox::No) << false;
+    QTest::newRow("the dialog's own name exists: the dialog asked") << "урок.svk"
+                                                                    << "урок.svk" << 0 << true;
+    QTest::newRow("nothing there") << "урок"
+                                   << "" << 0 << true;
 }
 
 void TestCardCommands::overwriteQuestionNamesTheFileReplaced()

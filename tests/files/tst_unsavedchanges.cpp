@@ -87,9 +87,10 @@ struct Session
     {
         apptest::registerCardExtension();
         CardFile card = cardfix::card(env.dataDir());
-        card.table = lessontest::card({Stage{QStringLiteral("1"), {QStringLiteral("a")}},
-                                       Stage{QStringLiteral("2"), {QStringLiteral("b1"), QStringLiteral("b2")}},
-                                       Stage{QStringLiteral("3"), {QStringLiteral("превет")}}});
+        card.table =
+            lessontest::card({Stage{QStringLiteral("1"), {QStringLiteral("a")}},
+                              Stage{QStringLiteral("2"), {QStringLiteral("b1"), QStringLiteral("b2")}},
+                              Stage{QStringLiteral("3"), {QStringLiteral("превет")}}});
         cardPath = env.path(QStringLiteral("урок.svk"));
         if (!card.save(cardPath, cardfix::kPassword))
             return;
@@ -114,8 +115,7 @@ struct Session
     void selectInCell(int row, int col, int from, int to) const { e->selectInCell(row, col, from, to); }
     QAction* edit(EA::Id id) const { return w->lessonTools->edit().action(id); }
     QAction* format(FA::Id id) const { return w->lessonTools->format().action(id); }
-    template <typename T>
-    T* find(const char* name) const
+    template <typename T> T* find(const char* name) const
     {
         return w->findChild<T*>(QString::fromLatin1(name));
     }
@@ -192,7 +192,8 @@ const std::vector<Case>& edits()
              s.selectInCell(3, 4, 0, 1);
              s.w->lessonTools->format().colorMenu(FA::TextColor)->pick(QColor(Qt::blue));
          }},
-        {"font size up", [](Session& s) {
+        {"font size up",
+         [](Session& s) {
              s.selectInCell(3, 4, 0, 1);
              s.format(FA::FontSizeUp)->trigger();
          }},
@@ -391,8 +392,8 @@ const std::vector<Case>& lookingOnly()
              const QPoint from = s.e->cellViewportRect(3, 4).center();
              const QPoint to = s.e->cellViewportRect(5, 7).center();
              QTest::mousePress(viewport, Qt::LeftButton, {}, from);
-             QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)), Qt::NoButton,
-                              Qt::LeftButton, Qt::NoModifier);
+             QMouseEvent move(QEvent::MouseMove, QPointF(to), viewport->mapToGlobal(QPointF(to)),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(viewport, &move);
              QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
              QVERIFY(s.e->hasCellSelection());

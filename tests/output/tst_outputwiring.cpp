@@ -105,7 +105,8 @@ void TestOutputWiring::previewAndPageSetup()
     QCOMPARE(dialogs.execClasses, QList<QString>{QStringLiteral("PageSetupDialog")});
     QCOMPARE(view->orientation() == QPageLayout::Landscape, !wasLandscape);
     QVERIFY(!w.card().Saved());
-    QCOMPARE(w.card().SetPaper().OrientationPaper, wasLandscape ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
+    QCOMPARE(w.card().SetPaper().OrientationPaper,
+             wasLandscape ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
     const int after = view->pageCount();
     QVERIFY(after != before);
     QCOMPARE(w.Form5->currentPage(), 1);
