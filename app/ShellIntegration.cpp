@@ -100,9 +100,9 @@ void ShellIntegration::OfferRegistration()
         return;
     const auto answer = m_dialogs.message(
         m_parent, Dialogs::Icon::Question, QStringLiteral("Регистрация файла (*.svk)"),
-        QStringLiteral("В вашей учётной записи Windows файл технологической карты не зарегистрирован для "
-                       "открытия из проводника двойным щелчком мыши. Зарегистрировать файл технологической "
-                       "карты, чтобы открывать файлы Веленора двойным щелчком?"),
+        QStringLiteral("В вашей учётной записи файл технологической карты не зарегистрирован для "
+                       "открытия из файлового менеджера двойным щелчком мыши. Зарегистрировать файл "
+                       "технологической карты, чтобы открывать файлы Веленора двойным щелчком?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         RegisterFileType();
@@ -110,5 +110,13 @@ void ShellIntegration::OfferRegistration()
 
 void ShellIntegration::OpenHelp()
 {
-    m_dialogs.openUrl(QUrl::fromLocalFile(helpFile()));
+    // Without a browser the desktop would do nothing at all: say where the
+    // help is, so that it can be opened some other way.
+    const bool viewer = m_canOpenWebPages ? m_canOpenWebPages() : DesktopIntegration::canOpenWebPages();
+    if (viewer && m_dialogs.openUrl(QUrl::fromLocalFile(helpFile())))
+        return;
+    m_dialogs.message(m_parent, Dialogs::Icon::Information, QStringLiteral("Справка"),
+                      QStringLiteral("Не найдена программа для просмотра справки (веб-браузер).\n\n"
+                                     "Справка находится в файле:\n%1\n\nОткройте этот файл в любом браузере.")
+                          .arg(QDir::toNativeSeparators(helpFile())));
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Dialogs;
 class QWidget;
 
@@ -45,8 +47,10 @@ public:
     QString commandValue() const;
     QString iconPath() const;
     QString helpFile() const;
-    // Opens the help in the browser.
+    // Opens the help in the browser; without one, says where the help file is.
     void OpenHelp();
+    // Replaces the check for a browser (tests).
+    void setWebPageCheck(std::function<bool()> check) { m_canOpenWebPages = std::move(check); }
 
     KeyStore& keyStore() { return m_keys; }
 
@@ -58,4 +62,5 @@ private:
     Dialogs& m_dialogs;
     QWidget* m_parent;
     KeyStore m_keys;
+    std::function<bool()> m_canOpenWebPages;
 };

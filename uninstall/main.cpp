@@ -85,5 +85,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     TForm1 form(dialogs);
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // A refused removal is a failure for whoever started the uninstaller.
+    return form.exitCode() != 0 ? form.exitCode() : code;
 }

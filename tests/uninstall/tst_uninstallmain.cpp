@@ -34,15 +34,15 @@ namespace {
 const QStringList kLog = {
     QStringLiteral("Обнаружение программы Веленор в памяти"),
     QStringLiteral("Удаляем файлы программы"),
-    QStringLiteral("Удаляем записи в реестре"),
-    QStringLiteral("Удаляем ярлыки в меню Пуск и Рабочем столе"),
-    QStringLiteral("Создаём запись в реестре на автоматическое удаление деинсталятора при перезагрузке"),
+    QStringLiteral("Удаляем записи в настройках пользователя"),
+    QStringLiteral("Удаляем ярлыки в меню приложений и Рабочем столе"),
+    QStringLiteral("Создаём запись в настройках пользователя на автоматическое удаление деинсталятора"),
     QStringLiteral("Готово!"),
 };
 const QString kQuestion = QStringLiteral("Будет выполнено удаление программы Веленор. Продолжить?");
 const QString kFinal =
     QStringLiteral("Удаление завершено! Программа деинсталяции будет удалена при следующем "
-                   "включении или перезагрузке компьютера.");
+                   "входе в систему.");
 const QString kRefusal = QStringLiteral(
     "Обнаружена не закрытая программа Веленор. Закройте эту программу и перезапустите удаление.");
 
@@ -455,7 +455,7 @@ private Q_SLOTS:
         removal.run();
         QCOMPARE(removal.dialogs.messages.size(), 3);
         QCOMPARE(removal.dialogs.messages.at(1).icon, Dialogs::Icon::Critical);
-        QCOMPARE(removal.dialogs.messages.at(1).text, QStringLiteral("Ошибка записи значения реестра!"));
+        QCOMPARE(removal.dialogs.messages.at(1).text, QStringLiteral("Ошибка записи значения настроек пользователя!"));
         QCOMPARE(removal.dialogs.messages.at(2).text, kFinal);
         QCOMPARE(logLines(removal.form), kLog);
         QVERIFY(!present(inst.dataDir));
