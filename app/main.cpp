@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     if (request.mode != BatchExport::Mode::None || !request.error.isEmpty())
         return BatchExport::run(request, argc, argv);
     if (!BatchExport::hasDisplay()) {
-        std::fprintf(stderr, "%s\n", BatchExport::noDisplayMessage().toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", BatchExport::noDisplayMessage().toUtf8().constData());
         return 1;
     }
     return Program::run(argc, argv, request.cards);

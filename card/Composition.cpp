@@ -180,7 +180,7 @@ TitlePageData Composition::FilledTitlePage(const TitlePageData& data)
     constexpr int kLineEditLength = 32767;
     const auto field = [](const QString& text) { return text.left(kLineEditLength); };
     // The range of a date field.
-    const QDate firstDate(100, 1, 1);
+    const QDate firstDate(1752, 9, 14);
     const QDate lastDate(9999, 12, 31);
 
     TitlePageData d;

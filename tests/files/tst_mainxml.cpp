@@ -392,7 +392,6 @@ void TestMainXml::fillsTheForm()
     QCOMPARE(page.findChild<QLineEdit*>(u"Edit3"_s)->text(), QString());
 }
 
-Q_DECLARE_METATYPE(TitlePageData)
 
 // The export without windows composes from Composition::FilledTitlePage(); it
 // must be what the form holds once Open has filled it.

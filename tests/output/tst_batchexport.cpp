@@ -206,7 +206,7 @@ void TestBatchExport::commandLine_data()
     QTest::newRow("unwritable output") << QStringList{"--export-pdf", "%D/урок.svk", "%D/нет папки/урок.pdf"} << 3
                                        << "" << "Не удалось сохранить" << "" << xcb;
     QTest::newRow("output is the card") << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.svk"} << 2 << ""
-                                        << "совпадает с файлом технологической карты" << "" << xcb;
+                                        << "не будет перезаписан" << "" << xcb;
     QTest::newRow("docx") << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.docx"} << 0 << "" << ""
                           << "%D/урок.docx" << xcb;
 }
@@ -219,10 +219,11 @@ void TestBatchExport::commandLine()
     QFETCH(QString, err);
     QFETCH(QString, written);
     QFETCH(int, place);
-    QFile::remove(written.isEmpty() ? QString() : QString(written).replace(QStringLiteral("%D"), m_dir.path()));
     for (QString& a : arguments)
         a.replace(QStringLiteral("%D"), m_dir.path());
     written.replace(QStringLiteral("%D"), m_dir.path());
+    if (!written.isEmpty())
+        QFile::remove(written);
     const QByteArray card = TestEnv::readFile(m_card);
 
     const Outcome o = sovarel(arguments, Place(place));
@@ -383,6 +384,7 @@ void TestBatchExport::sameTextAsTheEditor()
         options.programPath = QStringLiteral("/opt/sovarel/bin/sovarel");
         options.arguments = {m_card};
         TForm1 editor(dialogs, options);
+        dialogs.messageAnswers.push_back(QMessageBox::No); // the file association offer
         editor.FormShow();
         dialogs.fileAnswers.push_back(Dialogs::FileAnswer{fromEditor, QString()});
         editor.commands()->PDF2->trigger();

@@ -245,9 +245,10 @@ void TestPackaging::debianPackage()
     r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& path : {QStringLiteral("./usr/bin/sovarel"), QStringLiteral("./usr/share/applications/sovarel.desktop"),
-                                QStringLiteral("./") + kData + QStringLiteral("/template.tmp"),
-                                QStringLiteral("./") + kData + QStringLiteral("/sovarel -> /usr/bin/sovarel")}) {
+    const QStringList paths = {QStringLiteral("./usr/bin/sovarel"), QStringLiteral("./usr/share/applications/sovarel.desktop"),
+                               QStringLiteral("./") + kData + QStringLiteral("/template.tmp"),
+                               QStringLiteral("./") + kData + QStringLiteral("/sovarel -> /usr/bin/sovarel")};
+    for (const QString& path : paths) {
         QVERIFY2(!lines.filter(path).isEmpty(), qPrintable(path));
     }
     QVERIFY(lines.filter(QStringLiteral("setting.ini")).filter(kData).isEmpty()); // made by the scripts
@@ -271,7 +272,7 @@ void TestPackaging::debianPackage()
 
     // Lintian: no errors.
     REQUIRE_TOOL("lintian", "lintian");
-    r = run(QStringLiteral("lintian"), {QStringLiteral("--no-tag-display-limit"), deb});
+    r = run(QStringLiteral("lintian"), {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb});
     const QStringList errors = r.out.split(u'\n').filter(QRegularExpression(QStringLiteral("^E: ")));
     QVERIFY2(errors.isEmpty(), qPrintable(r.out + r.err));
 }
