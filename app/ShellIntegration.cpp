@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/Dialogs.h"
+#include "platform/InstalledPackage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,14 @@ QString s(const char* text)
 ShellIntegration::ShellIntegration(QString dataDir, QString programPath, Dialogs& dialogs, QWidget* parent,
                                    KeyStore keyStore)
     : m_dataDir(std::move(dataDir)), m_program(std::move(programPath)), m_dialogs(dialogs), m_parent(parent),
-      m_keys(std::move(keyStore))
+      m_keys(std::move(keyStore)), m_packageFileList(InstalledPackage::fileList())
 {
 }
 
 bool ShellIntegration::ExtRegisterSystem() const
 {
-    return m_keys.keyExists(s(kExtensionKey));
+    return m_keys.keyExists(s(kExtensionKey)) ||
+           InstalledPackage::owns(m_packageFileList, QDir::cleanPath(m_dataDir));
 }
 
 QString ShellIntegration::commandValue() const

@@ -34,7 +34,9 @@ public:
     ShellIntegration(QString dataDir, QString programPath, Dialogs& dialogs, QWidget* parent = nullptr,
                      KeyStore keyStore = KeyStore());
 
-    // True when the card extension's key exists for the current user.
+    // True when the card extension's key exists for the current user, or
+    // when the editor runs from the Debian package, whose desktop entry and
+    // card file type already open cards for every user.
     bool ExtRegisterSystem() const;
     // Writes the association. Stops at the first write that fails, tells the
     // user and returns false.
@@ -51,6 +53,8 @@ public:
     void OpenHelp();
     // Replaces the check for a browser (tests).
     void setWebPageCheck(std::function<bool()> check) { m_canOpenWebPages = std::move(check); }
+    // dpkg's file list of the package (tests point it elsewhere).
+    void setPackageFileList(const QString& path) { m_packageFileList = path; }
 
     KeyStore& keyStore() { return m_keys; }
 
@@ -63,4 +67,5 @@ private:
     QWidget* m_parent;
     KeyStore m_keys;
     std::function<bool()> m_canOpenWebPages;
+    QString m_packageFileList;
 };

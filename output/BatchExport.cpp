@@ -35,6 +35,14 @@ const QString kVersionOption = QStringLiteral("--version");
 // Cards exported at once at most; more threads than this only cost memory.
 constexpr int kMostJobs = 64;
 
+// The export speaks for itself on standard error; what Qt's parts say along
+// the way (a damaged picture in a card, for one) is noise there.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+}
+
 void say(FILE* stream, const QString& text)
 {
     const QByteArray bytes = QString(text + u'\n').toUtf8();
@@ -441,6 +449,7 @@ int BatchExport::run(const Request& request, int argc, char** argv)
     }
 
     // No part of the export needs a display or a widget.
+    qInstallMessageHandler(quietQt);
     RuntimeDir::provide();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

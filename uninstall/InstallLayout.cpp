@@ -4,7 +4,6 @@
 #include "platform/InstallNames.h"
 
 #include <QDir>
-#include <QFile>
 
 QString InstallLayout::uninstallerFileName()
 {
@@ -19,29 +18,6 @@ QString InstallLayout::uninstallerPath(const QString& allUsersRoot)
 QString InstallLayout::editorPath(const QString& dataDir)
 {
     return QDir::cleanPath(dataDir + QStringLiteral("/sovarel"));
-}
-
-QString InstallLayout::packageName()
-{
-    return QStringLiteral("sovarel");
-}
-
-QString InstallLayout::packageFileList()
-{
-    return QStringLiteral("/var/lib/dpkg/info/") + packageName() + QStringLiteral(".list");
-}
-
-bool InstallLayout::packageOwns(const QString& fileList, const QString& path)
-{
-    QFile list(fileList);
-    if (path.isEmpty() || !list.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray wanted = QFile::encodeName(QDir::cleanPath(path));
-    while (!list.atEnd()) {
-        if (list.readLine().trimmed() == wanted)
-            return true;
-    }
-    return false;
 }
 
 QString InstallLayout::uninstallKey()

@@ -14,13 +14,6 @@ public:
     // The editor's installed program in the data directory ("sovarel").
     static QString editorPath(const QString& dataDir);
 
-    // The file list that dpkg keeps for the "sovarel" package, and whether
-    // it names `path`: an installation from the package is removed with
-    // the package manager, never by the uninstaller.
-    static QString packageName(); // "sovarel"
-    static QString packageFileList();
-    static bool packageOwns(const QString& fileList, const QString& path);
-
     static QString uninstallKey(); // "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZIW Velnorer"
     static QString extensionKey(); // "SOFTWARE\Classes\.svk"
     static QString programKey();   // "SOFTWARE\Classes\Sovarel.exe"

@@ -8,6 +8,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/InstalledPackage.h"
 #include "platform/RunningWindows.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ void refreshDatabase(const QString& tool, const QString& folder)
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      PackageFileList(InstallLayout::packageFileList()), m_dialogs(dialogs)
+      PackageFileList(InstalledPackage::fileList()), m_dialogs(dialogs)
 {
     // The picture lives in this static library, which nothing else references.
     Q_INIT_RESOURCE(Uninstall);
@@ -232,12 +233,12 @@ void TForm1::Timer1Timer()
     PrDataDir = QDir::cleanPath(AllUsersRoot + QLatin1Char('/') + AppPaths::dataDirName());
     // The package manager owns what a package installed, and removes it
     // for every user at once.
-    if (InstallLayout::packageOwns(PackageFileList, PrDataDir)) {
+    if (InstalledPackage::owns(PackageFileList, PrDataDir)) {
         m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Удаление невозможно"),
                           QStringLiteral("Программа ЗИВ Веленор установлена из пакета «%1». Удалите её "
                                          "средствами управления пакетами, например командой:\n"
                                          "sudo apt remove %1")
-                              .arg(InstallLayout::packageName()),
+                              .arg(InstalledPackage::name()),
                           QMessageBox::Ok);
         finish(1);
         return;
@@ -312,7 +313,7 @@ QString TForm1::installedProgram() const
     const QFileInfo target(link.symLinkTarget());
     // Only the editor's own file, and never one the package manager owns.
     if (target.fileName() != QFileInfo(link).fileName() || !target.isFile() ||
-        InstallLayout::packageOwns(PackageFileList, target.absoluteFilePath()))
+        InstalledPackage::owns(PackageFileList, target.absoluteFilePath()))
         return QString();
     return target.absoluteFilePath();
 }

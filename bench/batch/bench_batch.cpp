@@ -6,6 +6,7 @@
 // PDF in one run of its own is timed as the yardstick.
 
 #include "app/ProgramConfig.h"
+#include "bench/common/BenchProcess.h"
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/PaperSetting.h"
@@ -29,17 +30,7 @@ namespace {
 
 constexpr int kCards = 100;
 
-bool runQuietly(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
+using benchgen::runQuietly;
 
 // Wall-clock milliseconds of the best of `runs`, or -1 on failure.
 double best(int runs, const std::function<bool()>& fn)

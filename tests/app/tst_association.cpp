@@ -4,6 +4,7 @@
 #include "app/ShellIntegration.h"
 #include "platform/DesktopIntegration.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -136,6 +137,21 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.first().icon, Dialogs::Icon::Critical);
         QVERIFY(!QFile::exists(DesktopIntegration::desktopEntryPath("sovarel.desktop")));
+    }
+
+    // Installed from the package, the desktop opens cards already: nothing is offered.
+    void packageInstallationIsRegistered()
+    {
+        TestEnv env;
+        FakeDialogs dialogs;
+        ShellIntegration shell(env.dataDir(), kProgram, dialogs);
+        QVERIFY(!shell.ExtRegisterSystem());
+        const QString list = env.path(QStringLiteral("sovarel.list"));
+        QVERIFY(TestEnv::writeFile(list, "/.\n/usr/bin/sovarel\n" + QFile::encodeName(QDir::cleanPath(env.dataDir())) + "\n"));
+        shell.setPackageFileList(list);
+        QVERIFY(shell.ExtRegisterSystem());
+        shell.OfferRegistration();
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     // Help opens in the browser; without one a message names the file.
