@@ -9,6 +9,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeDir.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
         registering = registering || std::strcmp(argv[i], "--register-installation") == 0;
 
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    RuntimeDir::provide();
     if (registering) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(InstallLayout::uninstallerFileName());
