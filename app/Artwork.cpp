@@ -44,6 +44,26 @@ void Artwork::paintBackground(QPainter& painter)
     painter.restore();
 }
 
+QPixmap Artwork::picture(const QString& relative, int width, int height)
+{
+    initResources();
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintSvg(painter, relative, QRectF(0, 0, width, height));
+    return pixmap;
+}
+
+QPixmap Artwork::backgroundPicture()
+{
+    return picture(QStringLiteral("artwork/background.svg"), kBackgroundWidth, kBackgroundHeight);
+}
+
+QPixmap Artwork::logoPicture()
+{
+    return picture(QStringLiteral("artwork/logo.svg"), kLogoWidth, kLogoHeight);
+}
+
 QIcon Artwork::bundledIcon(const QString& name)
 {
     initResources();

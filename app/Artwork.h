@@ -19,6 +19,9 @@ public:
     // The background at its full size with the logo at 8, 8, painted at the
     // top left corner of `painter`'s device.
     static void paintBackground(QPainter& painter);
+    // The background alone and the logo alone, each at its full size.
+    static QPixmap backgroundPicture();
+    static QPixmap logoPicture();
 
     // The theme icon `name`, or the bundled drawing of that name.
     static QIcon icon(const QString& name);
@@ -27,4 +30,7 @@ public:
 
     // Makes the bundled pictures available (they live in a static library).
     static void initResources();
+
+private:
+    static QPixmap picture(const QString& relative, int width, int height);
 };

@@ -1,13 +1,14 @@
 #include "Main.h"
 
 #include "About.h"
+#include "Artwork.h"
 #include "output/ExportCommands.h"
 #include "output/PrintCommand.h"
 #include "MainCommands.h"
 #include "Settings.h"
 #include "ProgramConfig.h"
 #include "ShellIntegration.h"
-#include "card/Composition.h"
+#include "card/CardDocument.h"
 #include "card/GeneralView.h"
 #include "card/LessonTable.h"
 #include "card/LessonTableTools.h"
@@ -38,6 +39,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -104,7 +106,6 @@ QString TForm1::dataFile(const QString& name) const
 void TForm1::FormCreate()
 {
     PrDataDir = AppPaths::allUsersRoot();
-    ErrorFile = false;
     m_settings = std::make_unique<Settings>(dataFile(QString::fromLatin1(Settings::kFileName)), m_dialogs, this);
     // The association starts the editor installed in the data directory;
     // a copy run from elsewhere (a build tree) registers itself.
@@ -118,12 +119,10 @@ void TForm1::FormCreate()
     // The lesson table's spell checker: every dictionary of the data
     // directory and the user's own, read in the background.
     lessonTools->loadDictionaries(dataDir(), dataFile(rt::SpellChecker::userDictionaryName()));
-    SetPaper = TPaperSetting::startupDefaults();
-    // The rich-text action captions are translated here.
+    // The card's page settings start from the start-up defaults and its
+    // stage counter from 0 (CardDocument, LessonTable). The rich-text action
+    // captions are translated here.
     tmp = AppPaths::userTmpDir();
-    Load = true;
-    Saved = true;
-    lessonTable->NumStage = 0;
     titlePage->resetAll(); // today's date, empty fields, row groups collapsed
 }
 
@@ -133,13 +132,11 @@ void TForm1::CreateCardEditors()
     auto* layout = new QVBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(titlePage);
-    connect(titlePage, &TitlePage::changed, this, [this] { Saved = false; });
 
     generalView = new GeneralView(TabSheet3);
     auto* generalLayout = new QVBoxLayout(TabSheet3);
     generalLayout->setContentsMargins(0, 0, 0, 0);
     generalLayout->addWidget(generalView);
-    connect(generalView, &GeneralView::changed, this, [this] { Saved = false; });
     TabSheet3->installEventFilter(this);
 }
 
@@ -153,7 +150,6 @@ void TForm1::CreateLessonTable()
     layout->addWidget(lessonTools->ToolBar2);
     layout->addWidget(lessonTools->ToolBar3);
     layout->addWidget(lessonTable, 1);
-    connect(lessonTable, &LessonTable::changed, this, [this] { Saved = false; });
     phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
                                   [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
     lessonTable->setPhraseMenus(phraseMenus);
@@ -169,8 +165,8 @@ void TForm1::CreateWindows()
 {
     // The program's windows, created once in this order and kept until it
     // ends: phrase menu editor and its item dialog, print preview, About box,
-    // update download, post-update news, autosave recovery, title template
-    // editor.
+    // update download, post-update news, title template editor (it holds
+    // the card's template, so the open card comes next), autosave recovery.
     Form2 = new TForm2(m_dialogs, this);
     connect(Form2, &TForm2::PopupGenerationRequested, this, [this] { PopupGeneration(); });
 
@@ -189,17 +185,45 @@ void TForm1::CreateWindows()
     Form7->BitBtn3->setEnabled(true);
     connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
 
-    cardCommands = new CardCommands(*this, m_dialogs, config.cardPassword(), this);
-    cardAutoSave = new CardAutoSave(*this, *cardCommands, this);
-    m_form12 = std::make_unique<TForm12>(*this);
-    Form12 = m_form12.get();
-
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
     m_titleEditor = std::make_unique<TitleTemplateEditor>(*Form13, m_dialogs, dataFile(QStringLiteral("Title.tmp")));
     titleTemplateEditor = m_titleEditor.get();
-    m_composition = std::make_unique<Composition>(*Form13, *generalView, [this] { return titlePage->data(); });
-    m_composition->setLessonTableSource([this] { return lessonTable->RichViewEdit1->toDocument(); });
+    CreateCard();
+
+    cardCommands = new CardCommands(*m_card, m_dialogs, this, dataDir(), config.cardPassword(), this);
+    cardAutoSave =
+        new CardAutoSave(*m_card, *cardCommands, *m_settings, m_dialogs, *AutoSave, tmp, this, this);
+    cardAutoSave->setIntervalItems(m_commands->autoSaveItems(), m_commands->N26);
+    connect(cardAutoSave, &CardAutoSave::statusMessage, this, [this](const QString& message) {
+        if (message.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(message);
+    });
+    m_form12 = std::make_unique<TForm12>(*m_card, *cardCommands, *cardAutoSave, m_dialogs,
+                                         Artwork::backgroundPicture(), Artwork::logoPicture());
+    Form12 = m_form12.get();
+    cardAutoSave->setRecoveryWindow(Form12);
+}
+
+void TForm1::CreateCard()
+{
+    m_card = std::make_unique<CardDocument>(*titlePage, *lessonTable, *Form13, *generalView);
+    connect(m_card.get(), &CardDocument::captionNameChanged, this, &TForm1::SetCardCaption);
+    // The whole card is replaced: the template window lets go of the old
+    // card's template, and the window leaves the general view (its page
+    // changes go to the old card) for the new card's title page.
+    connect(m_card.get(), &CardDocument::aboutToReplace, this, [this] {
+        if (Form13->isVisible())
+            Form13->close();
+        SetActivePage(0);
+    });
+    const auto followTab = [this] {
+        m_card->setGeneralViewCurrent(PageControl1->currentWidget() == TabSheet3);
+    };
+    connect(PageControl1, &QTabWidget::currentChanged, m_card.get(), followTab);
+    followTab();
 }
 
 void TForm1::ConnectCommands()
@@ -329,40 +353,17 @@ void TForm1::PageControl1Change(int index)
         lessonTable->CarretSetupInTable();
     }
     if (index == 2) {
-        Load = false;
-        UpdateScaleRichViewFromRecord();
+        m_card->setLoad(false);
+        m_card->UpdateScaleRichViewFromRecord();
     }
-}
-
-void TForm1::UpdateScaleRichView()
-{
-    if (!Load && PageControl1->currentWidget() == TabSheet3)
-        InitSetPaper(false);
-    UpdateScaleRichViewFromRecord();
-}
-
-void TForm1::UpdateScaleRichViewFromRecord()
-{
-    m_composition->UpdateScaleRichView(SetPaper);
-}
-
-void TForm1::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
-{
-    SetPaper = ReadFile ? PaperSetting::read(paperSetIni) : PaperSetting::capture(*generalView->SRichViewEdit1, SetPaper);
-}
-
-void TForm1::TabSheet3Hide()
-{
-    if (!Load)
-        InitSetPaper(false);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     // Hidden by a tab change, by the program or with the window; not when
     // the desktop merely minimizes the window.
-    if (watched == TabSheet3 && event->type() == QEvent::Hide && !event->spontaneous())
-        TabSheet3Hide();
+    if (watched == TabSheet3 && event->type() == QEvent::Hide && !event->spontaneous() && m_card)
+        m_card->TabSheet3Hide();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -395,6 +396,8 @@ void TForm1::FormShow()
     SetActivePage(0);
     PopupGeneration();
     ComposeAtStart();
+    // The start-up card is what a new card is: nothing of it to save.
+    m_card->markSaved();
     OpenFileArgument();
     PostUpdateNews();
     UpdateCheckAtStart();
@@ -431,7 +434,6 @@ bool TForm1::CheckDataDirectory()
 bool TForm1::PrepareLessonTable()
 {
     lessonTable->SpeedButton4->setText(QString());
-    lessonTable->SelectFont = false;
     if (!lessonTable->loadTemplateFile(dataFile(QStringLiteral("template.tmp"))))
         return false;
     return lessonTable->PrepareFreshTable();
@@ -450,12 +452,12 @@ void TForm1::ComposeAtStart()
     numbers.setPointSize(12);
     generalView->SRichViewEdit1->setPageNumberFont(numbers);
     generalView->SRichViewEdit1->setPageNumbersVisible(true);
-    UpdateScaleRichViewFromRecord();
+    m_card->UpdateScaleRichViewFromRecord();
 }
 
 void TForm1::OpenFileArgument()
 {
-    isClickOnFile = false;
+    m_card->setClickOnFile(false);
     // Only the first argument is a card; the others are ignored.
     if (!m_options.arguments.isEmpty())
         cardCommands->OpenGivenFile(m_options.arguments.constFirst());
@@ -521,7 +523,7 @@ bool TForm1::SaveCardForClose()
 
 bool TForm1::FormCloseQuery()
 {
-    if (!Saved) {
+    if (!m_card->Saved()) {
         const auto answer =
             m_dialogs.message(this, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
                               QStringLiteral("Сохранить изменения в файле?"),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/PaperSetting.h"
+#include "card/CardDocument.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -10,7 +10,6 @@
 
 class CardAutoSave;
 class CardCommands;
-class Composition;
 class Dialogs;
 class ExportCommands;
 class PrintCommand;
@@ -43,16 +42,18 @@ struct MainOptions
     qint64 processId = 0;  // 0: this process
 };
 
-// The main window and composition root of the editor. It owns the card's
-// state and creates the program's other windows; each subsystem is a class
-// of its own that the window creates and wires in the clearly marked places
-// below (commands, start-up steps, close sequence).
+// The main window and composition root of the editor. It creates the open
+// card (CardDocument: the card's parts and document state) and the
+// program's other windows; each subsystem is a class of its own that the
+// window creates and wires in the clearly marked places below (commands,
+// start-up steps, close sequence). The caption and the close prompt follow
+// the card.
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
 public:
     static constexpr const char* kCaptionPrefix = "ЗИВ Веленор 1.0 - ";
-    static constexpr const char* kNewCardName = "Безимени.svk";
+    static constexpr const char* kNewCardName = CardDocument::kNewCardName;
     static constexpr int kMinimumWidth = 1018;
 
     using Options = MainOptions;
@@ -60,19 +61,14 @@ public:
     explicit TForm1(Dialogs& dialogs, Options options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Document state.
-    bool Saved = true;
-    QString FName;
-    bool isClickOnFile = false;
-    QString AutoSaveFileName;
+    // The open card: its parts and its document state (`Saved`, `FName`,
+    // `isClickOnFile`, `AutoSaveFileName`, `ErrorFile`, `SaveAsButton`,
+    // `SetPaper`, `Load`).
+    CardDocument& card() const { return *m_card; }
 
     // State of the main window's unit.
     QString PrDataDir;    // the all-users root, without a trailing separator
     QString tmp;          // the user's temporary directory, with its trailing separator
-    bool Load = true;     // until the user first opens "Общий вид"
-    bool ErrorFile = false;
-    bool SaveAsButton = false;
-    TPaperSetting SetPaper; // the card's page settings
 
     // Controls and windows.
     MainCommands* commands() const { return m_commands; }
@@ -120,23 +116,6 @@ public:
 
     // Makes a tab current without running the tab-change handler.
     void SetActivePage(int index);
-
-    // The general view: composed anew from the title template, the title
-    // page, the lesson table and SetPaper. While the user has the general
-    // view tab open, the page changes made there (rulers, page numbers, page
-    // setup) are first taken into SetPaper, so that a composition for
-    // export, preview or autosave does not undo them.
-    void UpdateScaleRichView();
-    // The same with SetPaper as it stands: the record wins (the switch to
-    // the tab, a new card, an opened card).
-    void UpdateScaleRichViewFromRecord();
-    Composition& composition() const { return *m_composition; }
-    // SetPaper from a card's "PaperSet.ini" entry (ReadFile) or from the
-    // general view as it stands.
-    void InitSetPaper(bool ReadFile, const QByteArray& paperSetIni = QByteArray());
-    // The general view tab was hidden: once the user has opened it, its page
-    // settings go back into SetPaper.
-    void TabSheet3Hide();
 
     // The Save command used by the close prompt: returns true only when the
     // card was written. Until one is installed nothing can be saved.
@@ -186,6 +165,7 @@ private:
     void CreateWindows();
     void ConnectCommands();
     void CreateCardEditors();
+    void CreateCard();
     void CreateOutputWindows();
     void ConnectOutputCommands();
     void CreateLessonTable();
@@ -220,7 +200,7 @@ private:
     std::unique_ptr<TForm12> m_form12;
     std::unique_ptr<TForm13> m_form13;
     std::unique_ptr<TitleTemplateEditor> m_titleEditor; // uses m_form13: declared after it
-    std::unique_ptr<Composition> m_composition;
+    std::unique_ptr<CardDocument> m_card;               // uses m_form13: declared after it
     ExportCommands* m_exportCommands = nullptr;
     std::unique_ptr<PrintCommand> m_printCommand;
     SaveCommand m_saveCommand;

@@ -22,7 +22,7 @@ void TForm1::CreateOutputWindows()
     connect(Form5, &TForm5::pageSetupRequested, this, &TForm1::N23Click);
 
     m_exportCommands = new ExportCommands(
-        m_dialogs, [this] { UpdateScaleRichView(); },
+        m_dialogs, [this] { m_card->UpdateScaleRichView(); },
         [this]() -> const rt::PagedDocument& { return generalView->SRichViewEdit1->pagedDocument(); }, this);
     m_printCommand = std::make_unique<PrintCommand>(m_dialogs, this);
 }
@@ -57,7 +57,7 @@ void TForm1::PDF2Click()
 
 void TForm1::N8Click()
 {
-    UpdateScaleRichView();
+    m_card->UpdateScaleRichView();
     generalView->SRichViewEdit1->toggleDisplayMode();
     Form5->showPreview();
 }
@@ -70,11 +70,11 @@ void TForm1::N23Click()
 
 void TForm1::SRVEFilesrvActionPageSetup1Change()
 {
-    Saved = false;
-    // Taken into the page settings at once: a composition for export or
-    // preview before the general view tab is next hidden would otherwise
-    // lay the pages out on the old settings again.
-    InitSetPaper(false);
+    // The general view reports the change to the card. Taken into the page
+    // settings at once: a composition for export or preview before the
+    // general view tab is next hidden would otherwise lay the pages out on
+    // the old settings again.
+    m_card->InitSetPaper(false);
     if (Form5->isVisible())
         Form5->FormShow();
 }

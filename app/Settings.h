@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/AutoSaveSettings.h"
+
 #include <QString>
 
 class Dialogs;
@@ -11,7 +13,7 @@ class QWidget;
 // writable for every user of the computer run the permission step after
 // them; a write that fails tells the user once, in Russian, and the program
 // goes on.
-class Settings
+class Settings : public AutoSaveSettings
 {
 public:
     static constexpr const char* kFileName = "setting.ini";
@@ -30,16 +32,16 @@ public:
     // Minutes as text, or "none" (the default).
     QString autoSaveTime() const;
     bool autoVerUpdate() const;     // default false
-    bool shutdownAppNormal() const; // default true
+    bool shutdownAppNormal() const override; // default true
     bool update() const;            // default false
 
     // Each returns false when the write failed (the user was told).
-    bool setAutoSaveMinutes(int minutes); // with the permission step
-    bool setAutoSaveNone();               // with the permission step
+    bool setAutoSaveMinutes(int minutes) override; // with the permission step
+    bool setAutoSaveNone() override;               // with the permission step
     bool setAutoVerUpdate(bool on);       // with the permission step
     // The start-up and close writes run the permission step; the write made
     // when this run's autosave file is removed does not.
-    bool setShutdownAppNormal(bool normal, bool withPermissionStep = true);
+    bool setShutdownAppNormal(bool normal, bool withPermissionStep = true) override;
     bool setUpdate(bool on); // no permission step
 
     // Lets every local user read and write the settings file.

@@ -1,5 +1,7 @@
 #include "GeneralView.h"
 
+#include "Composition.h"
+
 #include "PaperSetting.h"
 
 #include "richtext/PageRuler.h"
@@ -78,6 +80,14 @@ GeneralView::GeneralView(QWidget* parent)
 
     // The button shows whatever the view does, however it was changed.
     connect(SRichViewEdit1, &rt::PagedView::pageNumbersVisibleChanged, ToolButton62, &QToolButton::setChecked);
+    // Page changes made here (rulers, page setup, page numbers) change the
+    // card; the composition's own apply does not.
+    const auto pageChanged = [this] {
+        if (!m_composing)
+            Q_EMIT changed();
+    };
+    connect(SRichViewEdit1, &rt::PagedView::pageSetupChanged, this, pageChanged);
+    connect(SRichViewEdit1, &rt::PagedView::pageNumbersVisibleChanged, this, pageChanged);
     connect(SRichViewEdit1, &rt::PagedView::zoomChanged, this, &GeneralView::syncZoomText);
     connect(SRichViewEdit1, &rt::PagedView::layoutModeChanged, this, [this](rt::PagedView::LayoutMode mode) {
         DraftLayoutButton->setChecked(mode == rt::PagedView::LayoutMode::Draft);
@@ -191,11 +201,16 @@ void GeneralView::syncZoomText(double percent)
 void GeneralView::ShowComposition(rt::Document document, const TPaperSetting& SetPaper)
 {
     rt::PagedView* view = SRichViewEdit1;
+    m_composing = true;
     view->beginUpdate();
     view->setDocument(std::move(document));
     PaperSetting::apply(SetPaper, *view);
     view->setDisplayMode(rt::PagedView::DisplayMode::PagePreview);
     view->endUpdate();
+    m_composing = false;
+    // Pressed exactly when the pages carry numbers, whatever the button
+    // showed before.
+    ToolButton62->setChecked(view->pageNumbersVisible());
 }
 
 const rt::Document& GeneralView::document() const
@@ -206,7 +221,8 @@ const rt::Document& GeneralView::document() const
 void GeneralView::ComboBox24Click()
 {
     // The margins stay where they are on the page; only the unit in which
-    // they are shown, taken and captured changes.
+    // the rulers and the page setup dialog show them changes. The card's
+    // page settings keep them in centimetres.
     SRichViewEdit1->setMeasureUnit(rt::measureUnitFromIndex(ComboBox24->currentIndex()));
 }
 
@@ -217,12 +233,9 @@ void GeneralView::CheckBox5Click()
 
 void GeneralView::ToolButton62Click()
 {
-    Q_EMIT changed();
     if (SRichViewEdit1->pageNumbersVisible()) {
         SRichViewEdit1->setPageNumbersVisible(false);
-        QFont font(QStringLiteral("Times New Roman"));
-        font.setPointSize(12);
-        SRichViewEdit1->setPageNumberFont(font);
+        SRichViewEdit1->setPageNumberFont(Composition::PageNumberFont());
     } else {
         SRichViewEdit1->setPageNumbersVisible(true);
     }

@@ -52,11 +52,15 @@ public:
     void ToolButton62Click();
 
 Q_SIGNALS:
-    // The user changed the card's page settings with the page numbers button.
+    // The user changed the card's page settings here: the page numbers
+    // button, a ruler, the page setup dialog. Compositions, the units box,
+    // zoom, layouts and thumbnails change nothing of the card.
     void changed();
 
 private:
     QWidget* buildToolbar();
     QToolButton* toolButton(const char* name, const QString& icon, const QString& hint);
     void syncZoomText(double percent);
+
+    bool m_composing = false;
 };

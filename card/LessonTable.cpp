@@ -114,7 +114,14 @@ LessonTable::LessonTable(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m
     RichViewEdit1->setCellEditingHandler(
         [this](int row, int col, bool& allow) { DoCellEditing(row, col, allow); });
     connect(RichViewEdit1, &rt::TableEditor::caretMoved, this, &LessonTable::RichViewEdit1CaretMove);
-    connect(RichViewEdit1, &rt::TableEditor::keyDown, this, [this] { Q_EMIT changed(); });
+    connect(RichViewEdit1, &rt::TableEditor::documentChanged, this, &LessonTable::contentChanged);
+    // An undo or redo of a row command can take the caret's cell away: the
+    // caret comes back to the remembered cell.
+    connect(RichViewEdit1, &rt::TableEditor::historyReplayed, this, [this] {
+        updateRowCommands();
+        if (!RichViewEdit1->isEditing())
+            TimerSetupCarretTable->start();
+    });
 
     buildPanel();
 
@@ -169,7 +176,29 @@ void LessonTable::buildPanel()
 
 bool LessonTable::loadTemplate(const rt::Document& doc)
 {
-    return RichViewEdit1->loadDocument(doc);
+    if (!RichViewEdit1->loadDocument(doc))
+        return false;
+    resetState();
+    return true;
+}
+
+void LessonTable::resetState()
+{
+    NumStage = 0;
+    SelectFont = false;
+    nRow = kHeaderRows;
+    nCol = kNameColumn;
+    updateRowCommands();
+}
+
+LessonTable::UndoStep::UndoStep(LessonTable& table) : m_editor(table.RichViewEdit1)
+{
+    m_editor->beginUndoGroup();
+}
+
+LessonTable::UndoStep::~UndoStep()
+{
+    m_editor->endUndoGroup();
 }
 
 bool LessonTable::loadTemplateFile(const QString& path)
@@ -203,7 +232,7 @@ bool LessonTable::PrepareFreshTable()
     e->Change();
     // Tab in the last cell never appends a row in this editor, so there is
     // no automatic row adding to switch off.
-    addRow(false);
+    addRow();
     e->clearUndo();
     return true;
 }
@@ -343,15 +372,12 @@ void LessonTable::writeStageNumber(int row, int number)
 
 void LessonTable::SpeedButton1Click()
 {
-    addRow(true);
+    addRow();
 }
 
-void LessonTable::addRow(bool markChanged)
+void LessonTable::addRow()
 {
     rt::TableEditor* e = RichViewEdit1;
-    // The card counts as changed even when nothing can be added.
-    if (markChanged)
-        Q_EMIT changed();
     if (!e->hasTable())
         return;
     const int rows = e->rowCount();
@@ -363,6 +389,7 @@ void LessonTable::addRow(bool markChanged)
         NumStage = *last;
     }
     SelectFont = true;
+    UndoStep step(*this);
     e->BeginItemModify();
     if (rows <= kHeaderRows) {
         MainStyleAutoTableNum = e->styles()->appendTextStyle(timesStyle("MainAutoTableStyle", false));
@@ -395,7 +422,6 @@ void LessonTable::addRow(bool markChanged)
     e->Change();
     RichViewEdit1CaretMove();
     SelectFont = false;
-    e->clearUndo();
 }
 
 void LessonTable::SpeedButton2Click()
@@ -426,12 +452,23 @@ void LessonTable::SpeedButton2Click()
 
 void LessonTable::SpeedButton4Click()
 {
+    deleteRows(RichViewEdit1->hasCellSelection());
+}
+
+void LessonTable::DeleteSelectedRows()
+{
+    if (RichViewEdit1->hasCellSelection())
+        deleteRows(true);
+}
+
+void LessonTable::deleteRows(bool selection)
+{
     rt::TableEditor* e = RichViewEdit1;
-    Q_EMIT changed();
     if (!e->hasTable())
         return;
+    UndoStep step(*this);
     e->BeginItemModify();
-    if (e->hasCellSelection()) {
+    if (selection) {
         // The header comes from the template and is never deleted: only
         // the body rows of the selection go.
         const QRect range = e->selectedRange();
@@ -481,7 +518,6 @@ void LessonTable::SpeedButton4Click()
     if (e->rowCount() == kHeaderRows)
         enableRowCommands(false);
     e->setFocus();
-    e->clearUndo();
     e->EndItemModify();
     e->Change();
     RichViewEdit1CaretMove();

@@ -30,8 +30,10 @@ struct Document;
 // `nCol`), offers the phrase menu of the column being edited on the
 // smart-popup button and appends a chosen phrase to the remembered cell.
 //
-// The card's unsaved-changes flag belongs to the main window: the commands
-// that count as a change of the card emit changed().
+// Every row command is one step of the table editor's undo history, so
+// Ctrl+Z brings rows back with their content, merged cells and stage
+// numbers. Whether the card has unsaved changes is not kept here: the card
+// (CardDocument) reads it from the editor's history and contentChanged().
 class LessonTable : public QWidget
 {
     Q_OBJECT
@@ -69,10 +71,14 @@ public:
     void setPhraseMenus(PhraseMenus* menus) { m_phraseMenus = menus; }
     PhraseMenus* phraseMenus() const { return m_phraseMenus; }
 
-    // Loads a table template (the table must be its first block) into the
-    // editor, replacing document and styles. False, with the editor left as
-    // it was, for a document without a leading table.
+    // Loads a table template or a card's table (the table must be its first
+    // block) into the editor, replacing document and styles, and starts the
+    // table's state afresh (resetState). False, with the editor and the
+    // state left as they were, for a document without a leading table.
     bool loadTemplate(const rt::Document& doc);
+    // The state of a table just loaded: no stage numbered yet, no row
+    // command running, the remembered cell on the first body row's name.
+    void resetState();
     // Reads and loads the template file; false when it is missing,
     // unreadable, damaged or does not start with a table (no message: the
     // callers stop quietly).
@@ -86,8 +92,25 @@ public:
     // Row commands.
     void SpeedButton1Click(); // add row
     void SpeedButton2Click(); // add sub-stage
-    void SpeedButton4Click(); // delete row
+    void SpeedButton4Click(); // delete row (every row of a cell selection, else the caret's row)
     void SpeedButton3Click(); // table settings menu at the mouse
+    // "Удалить выделенные строки": the rows of the cell selection, numbered
+    // as the delete-row button numbers them; nothing without a selection.
+    void DeleteSelectedRows();
+
+    // While one lives, every row command and edit of the table is part of
+    // one undo step (for commands that change several rows at once).
+    class UndoStep
+    {
+    public:
+        explicit UndoStep(LessonTable& table);
+        ~UndoStep();
+        UndoStep(const UndoStep&) = delete;
+        UndoStep& operator=(const UndoStep&) = delete;
+
+    private:
+        rt::TableEditor* m_editor;
+    };
 
     // The cell-edit guard: remembers the cell, then refuses the header cells
     // and the stage numbers (unless a row command drives the table).
@@ -109,14 +132,15 @@ public:
     int FindCountMerg(int row) const;
 
 Q_SIGNALS:
-    // A change that makes the card unsaved (add row, delete row, a key
-    // pressed in the table).
-    void changed();
+    // The table's content changed, however: typing, formatting, a row
+    // command, a paste, an undo or redo.
+    void contentChanged();
 
 private:
     void buildPanel();
-    // Runs add row; `markChanged` is false when preparing a fresh table.
-    void addRow(bool markChanged);
+    void addRow();
+    // Delete row on the cell selection or on the remembered row.
+    void deleteRows(bool selection);
     // The stage number held by the stage-number cell covering (row, 0);
     // nothing (after one message) when it holds no number.
     std::optional<int> stageNumber(int row);

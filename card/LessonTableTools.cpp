@@ -30,13 +30,17 @@ LessonTableTools::LessonTableTools(LessonTable& table, Dialogs& dialogs, QWidget
     m_target->setCellFilter(&LessonTable::isEditableCell);
     m_edit = new rt::EditActions(*m_target, dialogs, this);
     m_edit->setSpellChecker(RVHunSpell1);
-    m_edit->setRowFilter([](int row) { return row >= LessonTable::kHeaderRows; });
     m_format = new rt::FormatActions(*m_target, dialogs, this);
 
     // "§" is the tab's own command: one undo step, inside the table only.
     QAction* paragraphSign = m_edit->action(rt::EditActions::InsertParagraphSign);
     paragraphSign->disconnect(m_edit);
     connect(paragraphSign, &QAction::triggered, this, &LessonTableTools::ToolButton51Click);
+    // "Удалить выделенные строки" renumbers the stages as the delete-row
+    // button does, in one undo step.
+    QAction* deleteRows = m_edit->action(rt::EditActions::DeleteSelectedRows);
+    disconnect(deleteRows, &QAction::triggered, m_edit, &rt::EditActions::deleteSelectedRows);
+    connect(deleteRows, &QAction::triggered, &m_table, &LessonTable::DeleteSelectedRows);
 
     buildBars(barParent);
     buildTableMenu();

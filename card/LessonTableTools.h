@@ -24,7 +24,8 @@ class TableEditorTarget;
 //
 // Commands change only what the lesson table's cell guard lets the user
 // edit: find and replace skip the header and the stage numbers, "delete
-// selected rows" keeps the header rows.
+// selected rows" is the table's own row command (it keeps the header rows
+// and renumbers the stages).
 class LessonTableTools : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "PaperSetting.h"
 
+#include "PaperPage.h"
+
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "richtext/PagedView.h"
@@ -11,6 +13,9 @@
 #include <utility>
 
 namespace {
+
+// Margins are kept in centimetres whatever unit the general view shows.
+constexpr rt::MeasureUnit kMarginUnit = rt::MeasureUnit::Centimeters;
 
 const QString kLandscape = QStringLiteral("Landscape");
 const QString kPortrait = QStringLiteral("Portrait");
@@ -165,29 +170,8 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
 {
     view.beginUpdate();
     rt::PageSetup page = view.pageSetup();
-    page.orientation = setting.OrientationPaper == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (const auto paper = paperSize(setting.PaperFormat))
-        page.paper = *paper;
-
-    bool ok = true;
-    const QMarginsF current = view.margins();
-    const auto margin = [&](const QString& text, double previous) {
-        const std::optional<double> value = parseMargin(text);
-        if (!value)
-            ok = false;
-        return value.value_or(previous);
-    };
-    const QMarginsF wanted(margin(setting.PMarginLeft, current.left()), margin(setting.PMarginTop, current.top()),
-                           margin(setting.PMarginRight, current.right()),
-                           margin(setting.PMarginBottom, current.bottom()));
-    const rt::MeasureUnit unit = view.measureUnit();
-    rt::PageSetup withMargins = page;
-    withMargins.marginsPt = QMarginsF(rt::toPoints(wanted.left(), unit), rt::toPoints(wanted.top(), unit),
-                                      rt::toPoints(wanted.right(), unit), rt::toPoints(wanted.bottom(), unit));
-    if (!view.setPageSetup(withMargins)) {
-        ok = false;
-        view.setPageSetup(page); // the paper and orientation with the margins as they were
-    }
+    const bool ok = PaperPage::applyTo(setting, page, kMarginUnit);
+    view.setPageSetup(page);
     view.setPageNumbersVisible(setting.NumPageNoVisible);
     view.endUpdate();
     return ok;
@@ -197,11 +181,11 @@ TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetti
 {
     TPaperSetting s = previous;
     s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-    const QMarginsF m = view.margins();
-    s.PMarginLeft = marginText(m.left());
-    s.PMarginTop = marginText(m.top());
-    s.PMarginRight = marginText(m.right());
-    s.PMarginBottom = marginText(m.bottom());
+    const QMarginsF m = view.pageSetup().marginsPt;
+    s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
+    s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));
+    s.PMarginRight = marginText(rt::fromPoints(m.right(), kMarginUnit));
+    s.PMarginBottom = marginText(rt::fromPoints(m.bottom(), kMarginUnit));
     const QString format = formatName(view.paperSize());
     if (!format.isEmpty())
         s.PaperFormat = format;

@@ -12,8 +12,9 @@ class PagedView;
 
 // The page settings of a card: orientation, paper, the four margins and
 // whether page numbers show, all kept as text the way the card file's
-// "PaperSet.ini" entry holds them. Margins carry no unit: they are read and
-// written in the general view's current measuring unit.
+// "PaperSet.ini" entry holds them. Margins are centimetres, whatever unit
+// the general view shows them in (the entry carries no unit, and cards have
+// always been written in centimetres, the default unit).
 struct TPaperSetting
 {
     QString OrientationPaper; // "Landscape" or "Portrait"
@@ -53,7 +54,7 @@ public:
 
     // Applies the record to the view, in the order orientation ("Landscape"
     // exactly, else portrait), paper size (one of the nine names, else
-    // unchanged), margins (in the view's current unit), page numbers. A
+    // unchanged), margins (in centimetres), page numbers. A
     // margin text that is no number keeps that margin as it was; margins
     // that would leave no text area keep all four as they were. Returns
     // false when a margin could not be applied.

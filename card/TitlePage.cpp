@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -413,6 +414,10 @@ bool TitlePage::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::FocusIn:
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            selectPrompt(combo);
+        break;
     case QEvent::Resize:
         if (watched == m_content)
             relayout();
@@ -421,6 +426,35 @@ bool TitlePage::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString TitlePage::promptOf(const QComboBox* combo) const
+{
+    if (combo == m_subject)
+        return TitlePageData::SubjectPrompt;
+    if (combo == m_class)
+        return TitlePageData::ClassPrompt;
+    if (combo == m_lessonType)
+        return TitlePageData::LessonTypePrompt;
+    for (const RowGroup& g : m_groups) {
+        if (std::find(g.fields.begin(), g.fields.end(), combo) != g.fields.end())
+            return TitlePageData::RowPrompt;
+    }
+    return QString();
+}
+
+void TitlePage::selectPrompt(QComboBox* combo)
+{
+    // A field that still holds its prompt has it selected, so that typing
+    // replaces the prompt instead of adding to it. Selected once the focus
+    // change is over: a click would otherwise put the caret back at once.
+    const QString prompt = promptOf(combo);
+    if (prompt.isEmpty() || combo->currentText() != prompt || !combo->lineEdit())
+        return;
+    QTimer::singleShot(0, combo->lineEdit(), [combo, prompt] {
+        if (combo->hasFocus() && combo->currentText() == prompt)
+            combo->lineEdit()->selectAll();
+    });
 }
 
 void TitlePage::moveFocusTo(QWidget* target)

@@ -147,6 +147,9 @@ private:
     QWidget* rowOrAdd(Group group, int index) const;
     void onEdited();
     void onOtherToggled(bool on);
+    // The prompt text of a field (empty for a field without one).
+    QString promptOf(const QComboBox* combo) const;
+    void selectPrompt(QComboBox* combo);
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

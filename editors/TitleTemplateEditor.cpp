@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QSvgRenderer>
+#include <QTextDocument>
 #include <QToolBar>
 
 namespace {
@@ -79,6 +80,9 @@ TitleTemplateEditor::TitleTemplateEditor(TForm13& form, Dialogs& dialogs, const 
     layout->addWidget(buttons);
     layout->setStretchFactor(m_form.RichViewEdit1, 1);
 
+    // The window edits the open card's template: while it is open nothing
+    // else may replace that card (New, Open, recovery) under it.
+    m_form.setWindowModality(Qt::ApplicationModal);
     m_form.installEventFilter(this);
 }
 
@@ -143,6 +147,7 @@ void TitleTemplateEditor::N22Click()
 {
     if (!m_form.isVisible()) {
         m_snapshot = m_form.templateDocument();
+        m_snapshotModified = m_form.RichViewEdit1->document()->isModified();
         m_form.RichViewEdit1->setLocked(true);
         m_form.show();
     }
@@ -158,8 +163,13 @@ void TitleTemplateEditor::BitBtn2Click()
 
 void TitleTemplateEditor::BitBtn1Click()
 {
+    // Closed meanwhile (another card was loaded): nothing to take back.
+    if (!m_form.isVisible())
+        return;
     m_form.close();
     m_form.LoadTemplate(m_snapshot);
+    // Unsaved as it was: the restyling taken back is no change of the card.
+    m_form.RichViewEdit1->document()->setModified(m_snapshotModified);
 }
 
 void TitleTemplateEditor::Button1Click()
@@ -188,6 +198,8 @@ void TitleTemplateEditor::Button1Click()
         return;
     }
     m_form.LoadTemplate(document);
+    // The card's template is another one now.
+    m_form.RichViewEdit1->document()->setModified(true);
     m_form.RichViewEdit1->setLocked(m_form.isVisible());
 }
 

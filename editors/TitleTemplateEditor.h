@@ -28,7 +28,9 @@ class FormatActions;
 //
 // "Отмена" returns the template to the state it had when the window was
 // opened; the reset loads the default template of the data directory.
-// Restyling never marks the card as changed.
+// Restyling and the reset change the card's template, so the card has
+// unsaved changes after them; "Отмена" takes that back too. The window is
+// application-modal: the card it edits cannot be replaced while it is open.
 class TitleTemplateEditor : public QObject
 {
     Q_OBJECT
@@ -80,4 +82,5 @@ private:
     rt::EditActions* m_edit = nullptr;
     rt::FormatActions* m_format = nullptr;
     rt::Document m_snapshot;
+    bool m_snapshotModified = false;
 };

@@ -1,10 +1,10 @@
 #include "AutoSave.h"
 
+#include "AutoSaveSettings.h"
 #include "CardCommands.h"
 #include "RepairAutoSave.h"
-#include "app/Main.h"
-#include "app/MainCommands.h"
-#include "app/Settings.h"
+#include "card/CardDocument.h"
+#include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -13,19 +13,32 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStatusBar>
 #include <QTimer>
 
 #include <climits>
 
-CardAutoSave::CardAutoSave(TForm1& form, CardCommands& commands, QObject* parent)
-    : QObject(parent), m_form(form), m_commands(commands)
+CardAutoSave::CardAutoSave(CardDocument& card, CardCommands& commands, AutoSaveSettings& settings,
+                           Dialogs& dialogs, QTimer& timer, QString tmpDir, QWidget* window, QObject* parent)
+    : QObject(parent), m_card(card), m_commands(commands), m_settings(settings), m_dialogs(dialogs),
+      m_timer(timer), m_tmp(std::move(tmpDir)), m_window(window)
 {
+}
+
+void CardAutoSave::setIntervalItems(QList<QPair<QAction*, int>> items, QAction* never)
+{
+    m_items = std::move(items);
+    m_neverItem = never;
+}
+
+void CardAutoSave::checkIntervalItems(int minutes)
+{
+    for (const auto& [item, itemMinutes] : std::as_const(m_items))
+        item->setChecked(itemMinutes == minutes);
 }
 
 QString CardAutoSave::listPath() const
 {
-    return m_form.tmp + kListName;
+    return m_tmp + kListName;
 }
 
 bool CardAutoSave::isAutoSaveName(const QString& fileName)
@@ -44,7 +57,7 @@ bool CardAutoSave::isOwnAutoSavePath(const QString& path) const
     // Compare the folders as the file system resolves them, so that
     // "/tmp/x/../x/" or a link to the folder still counts as the same one.
     const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    const QString own = QFileInfo(m_form.tmp).canonicalFilePath();
+    const QString own = QFileInfo(m_tmp).canonicalFilePath();
     return !folder.isEmpty() && folder == own;
 }
 
@@ -79,7 +92,7 @@ bool CardAutoSave::writeList(const QStringList& lines) const
 
 void CardAutoSave::EnableAutoSave()
 {
-    if (!m_form.AutoSaveFileName.isEmpty())
+    if (!m_card.AutoSaveFileName().isEmpty())
         return;
     // The system generator is seeded from the operating system, so two
     // copies started in the same second draw different names; the exclusive
@@ -88,23 +101,23 @@ void CardAutoSave::EnableAutoSave()
     QRandomGenerator* random = QRandomGenerator::system();
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const QString path =
-            m_form.tmp + QStringLiteral("%1.svk").arg(random->bounded(100000), 5, 10, QLatin1Char('0'));
+            m_tmp + QStringLiteral("%1.svk").arg(random->bounded(100000), 5, 10, QLatin1Char('0'));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             file.close();
-            m_form.AutoSaveFileName = path;
+            m_card.setAutoSaveFileName(path);
             break;
         }
-        if (!QFileInfo(m_form.tmp).isDir())
+        if (!QFileInfo(m_tmp).isDir())
             break;
     }
-    if (m_form.AutoSaveFileName.isEmpty()) {
+    if (m_card.AutoSaveFileName().isEmpty()) {
         reportTickFailure(QStringLiteral("не удалось создать файл автосохранения в папке «%1»")
-                              .arg(QDir::toNativeSeparators(m_form.tmp)));
+                              .arg(QDir::toNativeSeparators(m_tmp)));
         return;
     }
     QStringList lines = readList();
-    lines << m_form.AutoSaveFileName;
+    lines << m_card.AutoSaveFileName();
     if (!writeList(lines))
         reportTickFailure(QStringLiteral("не удалось записать список файлов автосохранения «%1»").arg(kListName));
 }
@@ -112,13 +125,13 @@ void CardAutoSave::EnableAutoSave()
 bool CardAutoSave::AutoSaveTimer()
 {
     Q_EMIT tickStarted();
-    if (m_form.AutoSaveFileName.isEmpty())
+    if (m_card.AutoSaveFileName().isEmpty())
         EnableAutoSave();
-    const QString path = m_form.AutoSaveFileName;
+    const QString path = m_card.AutoSaveFileName();
     if (path.isEmpty())
         return false;
 
-    m_form.UpdateScaleRichView();
+    m_card.UpdateScaleRichView();
     const CardFile card = m_commands.currentCard(true);
     CardError error;
     const QByteArray bytes = card.pack(m_commands.password(), &error);
@@ -142,7 +155,7 @@ bool CardAutoSave::AutoSaveTimer()
     }
     if (!m_lastError.isEmpty()) {
         m_lastError.clear();
-        m_form.statusBar()->clearMessage();
+        Q_EMIT statusMessage(QString());
     }
     Q_EMIT autoSaved(path);
     return true;
@@ -153,7 +166,7 @@ void CardAutoSave::reportTickFailure(const QString& reason)
     // A tick must not interrupt the teacher with a box every few minutes:
     // the failure stays in the status bar until a tick succeeds again.
     m_lastError = reason;
-    m_form.statusBar()->showMessage(
+    Q_EMIT statusMessage(
         QStringLiteral("Автосохранение не выполнено: %1. Сохраните карту командой «Сохранить».").arg(reason));
 }
 
@@ -162,11 +175,11 @@ void CardAutoSave::DeleteAutoSaveFile()
     if (!QFileInfo::exists(listPath()))
         return;
     QStringList lines = readList();
-    lines.removeAll(m_form.AutoSaveFileName);
+    lines.removeAll(m_card.AutoSaveFileName());
     writeList(lines);
-    if (isOwnAutoSavePath(m_form.AutoSaveFileName))
-        QFile::remove(m_form.AutoSaveFileName);
-    m_form.settings().setShutdownAppNormal(true, false);
+    if (isOwnAutoSavePath(m_card.AutoSaveFileName()))
+        QFile::remove(m_card.AutoSaveFileName());
+    m_settings.setShutdownAppNormal(true, false);
 }
 
 void CardAutoSave::DellAllAutoSave()
@@ -184,77 +197,75 @@ void CardAutoSave::DellAllAutoSave()
 
 void CardAutoSave::IntervalClick(int minutes)
 {
-    MainCommands& commands = *m_form.commands();
     if (m_never) {
         m_never = false;
         EnableAutoSave();
     }
-    m_form.AutoSave->setInterval(minutes * msPerMinute);
-    m_form.AutoSave->start();
-    for (const auto& [item, itemMinutes] : commands.autoSaveItems())
-        item->setChecked(itemMinutes == minutes);
-    m_form.settings().setAutoSaveMinutes(minutes);
+    m_timer.setInterval(minutes * msPerMinute);
+    m_timer.start();
+    checkIntervalItems(minutes);
+    m_settings.setAutoSaveMinutes(minutes);
 }
 
 void CardAutoSave::N26Click()
 {
-    MainCommands& commands = *m_form.commands();
     if (m_never) {
-        commands.N26->setChecked(true);
+        if (m_neverItem)
+            m_neverItem->setChecked(true);
         return;
     }
-    for (const auto& [item, itemMinutes] : commands.autoSaveItems())
-        item->setChecked(false);
-    m_form.AutoSave->stop();
-    m_form.settings().setAutoSaveNone();
+    checkIntervalItems(0);
+    m_timer.stop();
+    m_settings.setAutoSaveNone();
     DellAllAutoSave();
-    m_form.AutoSaveFileName.clear();
-    commands.N26->setChecked(true);
+    m_card.setAutoSaveFileName(QString());
+    if (m_neverItem)
+        m_neverItem->setChecked(true);
     m_never = true;
 }
 
 void CardAutoSave::CleanUpAtStart(int instanceCount)
 {
-    if (instanceCount <= 1 && m_form.settings().shutdownAppNormal())
+    if (instanceCount <= 1 && m_settings.shutdownAppNormal())
         DellAllAutoSave();
 }
 
 void CardAutoSave::StartFromSettings(const QString& value)
 {
-    MainCommands& commands = *m_form.commands();
-    m_form.AutoSaveFileName.clear();
+    m_card.setAutoSaveFileName(QString());
     bool ok = false;
     const int minutes = value.trimmed().toInt(&ok);
-    // Anything but a sensible whole number of minutes counts as "none".
-    if (value == QLatin1String(Settings::kAutoSaveNone) || !ok || minutes <= 0 || minutes > INT_MAX / msPerMinute) {
-        commands.N26->setChecked(true);
-        m_form.AutoSave->stop();
+    // Anything but a sensible whole number of minutes ("none" among them)
+    // counts as "none".
+    if (!ok || minutes <= 0 || minutes > INT_MAX / msPerMinute) {
+        if (m_neverItem)
+            m_neverItem->setChecked(true);
+        m_timer.stop();
         m_never = true;
         return;
     }
     m_never = false;
-    for (const auto& [item, itemMinutes] : commands.autoSaveItems())
-        item->setChecked(itemMinutes == minutes);
+    checkIntervalItems(minutes);
     EnableAutoSave();
-    m_form.AutoSave->setInterval(minutes * msPerMinute);
-    m_form.AutoSave->start();
+    m_timer.setInterval(minutes * msPerMinute);
+    m_timer.start();
 }
 
 void CardAutoSave::OfferRecovery(int instanceCount)
 {
-    if (m_form.settings().shutdownAppNormal())
+    if (m_settings.shutdownAppNormal())
         return;
-    if (!m_form.AutoSave->isActive())
+    if (!m_timer.isActive())
         return;
     if (instanceCount > 1)
         return;
-    if (!m_form.Form12->GetExistsAutoSaveFile())
+    if (!m_recovery || !m_recovery->GetExistsAutoSaveFile())
         return;
-    const auto answer = m_form.dialogs().message(
-        &m_form, Dialogs::Icon::Question, QStringLiteral("Восстановление данных"),
+    const auto answer = m_dialogs.message(
+        m_window, Dialogs::Icon::Question, QStringLiteral("Восстановление данных"),
         QStringLiteral("Во время предыдущего сеанса работы, программа Веленор была аварийно завершена. "
                        "Восстановить ваши данные из файлов автосохранения?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
-        m_form.Form12->show();
+        m_recovery->show();
 }

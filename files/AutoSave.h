@@ -1,13 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class AutoSaveSettings;
 class CardCommands;
-class TForm1;
+class CardDocument;
+class Dialogs;
+class QAction;
+class QTimer;
+class QWidget;
+class TForm12;
 
 // Autosave and crash detection: the interval menu items, this run's
 // autosave file in the user's temporary directory, the autosave list
@@ -27,8 +35,18 @@ class CardAutoSave : public QObject
 public:
     static inline const QString kListName = QStringLiteral("AutoSaveVelenorer.lst");
 
-    CardAutoSave(TForm1& form, CardCommands& commands, QObject* parent = nullptr);
+    // `timer` is the autosave timer; `tmpDir` the user's temporary directory
+    // (with its trailing separator); `window` parents the questions.
+    CardAutoSave(CardDocument& card, CardCommands& commands, AutoSaveSettings& settings, Dialogs& dialogs,
+                 QTimer& timer, QString tmpDir, QWidget* window, QObject* parent = nullptr);
 
+    // The interval menu items with their minutes, and "Никогда".
+    void setIntervalItems(QList<QPair<QAction*, int>> items, QAction* never);
+    // The recovery window that the start-up offer shows.
+    void setRecoveryWindow(TForm12* window) { m_recovery = window; }
+
+    QTimer& timer() const { return m_timer; }
+    const QString& tmpDir() const { return m_tmp; }
     QString listPath() const;
 
     // Chooses and lists this run's autosave path if none is chosen yet.
@@ -83,12 +101,23 @@ Q_SIGNALS:
     // A tick starts / has written the autosave file.
     void tickStarted();
     void autoSaved(const QString& path);
+    // What the status bar should say about autosave; empty: nothing.
+    void statusMessage(const QString& message);
 
 private:
     void reportTickFailure(const QString& reason);
+    void checkIntervalItems(int minutes); // 0: none
 
-    TForm1& m_form;
+    CardDocument& m_card;
     CardCommands& m_commands;
+    AutoSaveSettings& m_settings;
+    Dialogs& m_dialogs;
+    QTimer& m_timer;
+    QString m_tmp;
+    QWidget* m_window;
+    TForm12* m_recovery = nullptr;
+    QList<QPair<QAction*, int>> m_items;
+    QAction* m_neverItem = nullptr;
     QString m_lastError;
     bool m_never = false; // "Никогда" is checked
 };

@@ -1,23 +1,25 @@
 #include "CardCommands.h"
 
 #include "MainXml.h"
-#include "app/Main.h"
+#include "card/CardDocument.h"
 #include "card/GeneralView.h"
 #include "card/LessonTable.h"
 #include "card/PaperSetting.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "richtext/DocumentReader.h"
 #include "richtext/PagedView.h"
 #include "richtext/TableEditor.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTabWidget>
-#include <QToolButton>
 
-CardCommands::CardCommands(TForm1& form, Dialogs& dialogs, QString password, QObject* parent)
-    : QObject(parent), m_form(form), m_dialogs(dialogs), m_password(std::move(password))
+CardCommands::CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window, QString dataDir,
+                           QString password, QObject* parent)
+    : QObject(parent), m_card(card), m_dialogs(dialogs), m_window(window), m_dataDir(std::move(dataDir)),
+      m_password(std::move(password))
 {
     OpenDialog1.caption = QStringLiteral("Открыть технологическую карту");
     OpenDialog1.filters = {kOpenFilter};
@@ -41,11 +43,12 @@ QString CardCommands::withCardExtension(const QString& path)
 
 bool CardCommands::AskToSaveChanges()
 {
-    if (m_form.Saved)
+    if (m_card.Saved())
         return true;
-    const auto answer = m_dialogs.message(&m_form, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
-                                          QStringLiteral("Сохранить изменения в файле?"),
-                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    const auto answer =
+        m_dialogs.message(m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение сохранения"),
+                          QStringLiteral("Сохранить изменения в файле?"),
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return true;
     if (answer == QMessageBox::Yes)
@@ -60,35 +63,35 @@ bool CardCommands::N2Click()
     if (!AskToSaveChanges())
         return false;
 
-    TitlePage& page = *m_form.titlePage;
-    page.resetSingleFields();
-    m_form.SetPaper = TPaperSetting::newCardDefaults();
-    m_form.generalView->ToolButton62->setChecked(false);
-    m_form.lessonTable->NumStage = 0;
-    page.resetLayout();
-
-    m_form.SetActivePage(1);
-    m_form.lessonTable->SelectFont = false;
-    if (!m_form.lessonTable->loadTemplateFile(m_form.dataFile(QStringLiteral("template.tmp")))) {
-        m_dialogs.message(&m_form, Dialogs::Icon::Critical, QStringLiteral("Ошибка при создании"),
+    // The table template is read and taken first: when it cannot be, the
+    // current card is left exactly as it was.
+    LessonTable& table = m_card.lessonTable();
+    rt::Document tableTemplate;
+    QFile file(m_dataDir + QStringLiteral("template.tmp"));
+    if (!file.open(QIODevice::ReadOnly) || !rt::DocumentReader().read(&file, tableTemplate) ||
+        !table.loadTemplate(tableTemplate)) {
+        m_dialogs.message(m_window, Dialogs::Icon::Critical, QStringLiteral("Ошибка при создании"),
                           QStringLiteral("Не удалось загрузить шаблон таблицы «template.tmp» из папки данных "
                                          "программы. Новая технологическая карта не создана."));
         return false;
     }
-    m_form.Form13->LoadTemplate(m_form.dataFile(QStringLiteral("Title.tmp")));
+    m_card.announceReplace();
 
-    m_form.FName.clear();
+    TitlePage& page = m_card.titlePage();
+    page.resetSingleFields();
+    page.resetLayout();
+    // A missing title template leaves the title part empty, as at start-up.
+    m_card.titleTemplate().LoadTemplate(m_dataDir + QStringLiteral("Title.tmp"));
+    m_card.setFName(QString());
     OpenDialog1.fileName.clear();
     SaveDialog1.fileName.clear();
-
-    if (!m_form.lessonTable->PrepareFreshTable())
-        return false;
-    // The printer's orientation follows the page settings of the general view.
-    m_form.PageControl1->show();
-    m_form.UpdateScaleRichViewFromRecord();
-    m_form.SetActivePage(0);
-    m_form.SetCardCaption(QString::fromUtf8(TForm1::kNewCardName));
-    m_form.Saved = true;
+    table.PrepareFreshTable();
+    // Set after the window has left the general view, so that nothing of
+    // the previous card's pages comes back into the new one.
+    m_card.setPageSettings(TPaperSetting::newCardDefaults());
+    m_card.UpdateScaleRichViewFromRecord();
+    m_card.setCaptionName(QString::fromUtf8(CardDocument::kNewCardName));
+    m_card.markSaved();
     return true;
 }
 
@@ -98,44 +101,31 @@ bool CardCommands::N3Click()
 {
     if (!AskToSaveChanges())
         return false;
-    if (m_form.isClickOnFile) {
-        OpenDialog1.fileName = m_form.FName;
-        SaveDialog1.fileName = m_form.FName;
+    if (m_card.isClickOnFile()) {
+        OpenDialog1.fileName = m_card.FName();
         const bool opened = OpenSVK();
-        m_form.isClickOnFile = false;
+        m_card.setClickOnFile(false);
         return opened;
     }
-    const auto chosen = m_dialogs.openFile(&m_form, OpenDialog1);
+    const auto chosen = m_dialogs.openFile(m_window, OpenDialog1);
     if (!chosen || chosen->path.isEmpty())
         return false;
-    const QString previous = m_form.FName;
-    m_form.FName = chosen->path;
     OpenDialog1.fileName = chosen->path;
-    SaveDialog1.fileName = chosen->path;
-    if (OpenSVK())
-        return true;
-    m_form.FName = previous;
-    return false;
+    return OpenSVK();
 }
 
 bool CardCommands::OpenGivenFile(const QString& path)
 {
-    const QString previous = m_form.FName;
-    m_form.isClickOnFile = true;
-    m_form.FName = path;
-    const bool saved = m_form.Saved;
-    m_form.Saved = true; // the caller has settled the unsaved changes
-    if (N3Click())
-        return true;
-    m_form.isClickOnFile = false;
-    m_form.FName = previous;
-    m_form.Saved = saved;
-    return false;
+    m_card.setClickOnFile(true);
+    OpenDialog1.fileName = path;
+    const bool opened = OpenSVK();
+    m_card.setClickOnFile(false);
+    return opened;
 }
 
 bool CardCommands::OpenSVK()
 {
-    const QString path = m_form.FName;
+    const QString path = OpenDialog1.fileName;
     CardError error;
     const std::optional<CardFile> card = CardFile::load(path, m_password, &error);
     if (!card) {
@@ -155,95 +145,113 @@ void CardCommands::showOpenError(const CardError& error)
 {
     // The read error is recorded, reported and cleared; the program goes on
     // with the card it had.
-    m_form.ErrorFile = true;
+    m_card.setErrorFile(true);
     for (const CardError::Message& message : error.openMessages())
-        m_dialogs.message(&m_form, Dialogs::Icon::Critical, message.caption, message.text);
-    m_form.ErrorFile = false;
+        m_dialogs.message(m_window, Dialogs::Icon::Critical, message.caption, message.text);
+    m_card.setErrorFile(false);
 }
 
 bool CardCommands::applyCard(const CardFile& card, const QString& path)
 {
     // The only step that can refuse the card comes first, so that a refusal
     // changes nothing.
-    if (!m_form.lessonTable->loadTemplate(card.table))
+    if (!m_card.lessonTable().loadTemplate(card.table))
         return false;
-    m_form.lessonTable->NumStage = 0;
-    m_form.FName = path;
-    MainXml::fill(*m_form.titlePage, card.titlePage); // resets the layout first
-    m_form.Form13->LoadTemplate(card.titleTemplate);
-    m_form.SetCardCaption(path);
-    m_form.PageControl1->show();
-    m_form.SetActivePage(0);
-    m_form.InitSetPaper(true, card.paperSet.value_or(QByteArray()));
-    m_form.UpdateScaleRichViewFromRecord();
-    m_form.Saved = true;
+    m_card.announceReplace();
+    m_card.setFName(path);
+    OpenDialog1.fileName = path;
+    SaveDialog1.fileName = path;
+    MainXml::fill(m_card.titlePage(), card.titlePage); // resets the layout first
+    m_card.titleTemplate().LoadTemplate(card.titleTemplate);
+    m_card.setCaptionName(path);
+    m_card.InitSetPaper(true, card.paperSet.value_or(QByteArray()));
+    m_card.UpdateScaleRichViewFromRecord();
+    m_card.markSaved();
     return true;
 }
 
 // ---- Save ------------------------------------------------------------
 
+QString CardCommands::askSaveName()
+{
+    const auto chosen = m_dialogs.saveFile(m_window, SaveDialog1);
+    return chosen ? chosen->path : QString();
+}
+
+bool CardCommands::confirmReplace(const QString& path)
+{
+    return m_dialogs.message(
+               m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение замены"),
+               QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool CardCommands::N4Click()
 {
-    if (m_form.SaveAsButton) {
-        if (const auto chosen = m_dialogs.saveFile(&m_form, SaveDialog1); chosen && !chosen->path.isEmpty())
-            m_form.FName = chosen->path;
+    // The name is settled before anything is written; `FName` changes only
+    // with a successful write.
+    QString target = m_card.FName();
+    QString chosen;
+    if (m_card.SaveAsButton()) {
+        chosen = askSaveName();
+        if (!chosen.isEmpty())
+            target = chosen;
     } else {
-        if (m_form.FName.isEmpty() || m_form.FName == kExtension) {
-            if (const auto chosen = m_dialogs.saveFile(&m_form, SaveDialog1); chosen && !chosen->path.isEmpty()) {
-                m_form.FName = chosen->path;
-                m_form.SaveAsButton = true;
+        if (target.isEmpty() || target == kExtension) {
+            chosen = askSaveName();
+            if (!chosen.isEmpty()) {
+                target = chosen;
+                m_card.setSaveAsButton(true);
             }
         }
-        if (!m_form.FName.isEmpty())
-            m_form.FName = withCardExtension(m_form.FName);
+        if (!target.isEmpty())
+            target = withCardExtension(target);
     }
-
-    bool written = false;
-    if (m_form.SaveAsButton && !m_form.FName.isEmpty()) {
-        written = SavedInFile();
-        m_form.SaveAsButton = false;
-    } else if (!m_form.FName.isEmpty()) {
-        written = SavedInFile();
-    }
+    if (target.isEmpty())
+        return false;
+    if (!chosen.isEmpty() && target != chosen && QFileInfo::exists(target) && !confirmReplace(target))
+        return false;
+    const bool written = SavedInFile(target);
+    m_card.setSaveAsButton(false);
     return written;
 }
 
 bool CardCommands::N5Click()
 {
-    m_form.SaveAsButton = true;
+    m_card.setSaveAsButton(true);
     return N4Click();
 }
 
-bool CardCommands::SavedInFile()
+bool CardCommands::SavedInFile(const QString& path)
 {
-    const QString path = m_form.FName;
     if (QFileInfo(path).fileName() == kExtension)
         return false;
     const CardFile card = currentCard(false);
     CardError error;
     if (!card.save(path, m_password, &error)) {
         const CardError::Message message = saveFailure(path, error);
-        m_dialogs.message(&m_form, Dialogs::Icon::Critical, message.caption, message.text);
+        m_dialogs.message(m_window, Dialogs::Icon::Critical, message.caption, message.text);
         return false;
     }
+    m_card.setFName(path);
     OpenDialog1.fileName = path;
     SaveDialog1.fileName = path;
-    m_form.SetCardCaption(path);
-    m_form.Saved = true;
+    m_card.setCaptionName(path);
+    m_card.markSaved();
     Q_EMIT cardSaved(path);
     return true;
 }
 
 CardFile CardCommands::currentCard(bool withGeneralView)
 {
-    m_form.InitSetPaper(false);
+    m_card.InitSetPaper(false);
     CardFile card;
-    card.titlePage = m_form.titlePage->data();
-    card.table = m_form.lessonTable->RichViewEdit1->toDocument();
-    card.titleTemplate = m_form.Form13->templateDocument();
-    card.paperSet = PaperSetting::write(m_form.SetPaper);
+    card.titlePage = m_card.titlePage().data();
+    card.table = m_card.lessonTable().RichViewEdit1->toDocument();
+    card.titleTemplate = m_card.titleTemplate().templateDocument();
+    card.paperSet = PaperSetting::write(m_card.SetPaper());
     if (withGeneralView)
-        card.generalView = m_form.generalView->SRichViewEdit1->document();
+        card.generalView = m_card.generalView().SRichViewEdit1->document();
     return card;
 }
 

@@ -6,19 +6,22 @@
 #include <QObject>
 #include <QString>
 
-class TForm1;
+class CardDocument;
+class QWidget;
 
-// The four document commands of the main window: New (`N2Click`), Open
-// (`N3Click` with `OpenSVK`), Save (`N4Click` with `SavedInFile`) and
-// Save As (`N5Click`). They keep the main window's document state (`FName`,
-// `Saved`, `isClickOnFile`, `SaveAsButton`, the caption) and move a card
-// between the editors and a card file.
+// The four document commands: New (`N2Click`), Open (`N3Click` with
+// `OpenSVK`), Save (`N4Click` with `SavedInFile`) and Save As (`N5Click`).
+// They move a card between the open card (CardDocument: its parts, `FName`,
+// `Saved`, `isClickOnFile`, `SaveAsButton`, the caption's name) and a card
+// file.
 //
-// Open reads and checks the whole file before anything of the current card
-// is touched, so a file that cannot be read leaves the card as it was. Save
-// writes beside the target and renames over it, so a failed save leaves the
-// previous file. The unsaved-changes prompt goes on after "Да" only when the
-// card was really written.
+// New and Open read and check everything they need (the table template, the
+// whole card file) before anything of the current card is touched, so a
+// file that cannot be read leaves the card as it was. Save writes beside the
+// target and renames over it, so a failed save leaves the previous file,
+// the file name, the caption and the unsaved changes as they were. The
+// unsaved-changes prompt goes on after "Да" only when the card was really
+// written.
 class CardCommands : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,10 @@ public:
     static inline const QString kSaveFilter = QStringLiteral("Технологическая карта Веленор (svk) (*.svk)");
     static inline const QString kExtension = QStringLiteral(".svk");
 
-    CardCommands(TForm1& form, Dialogs& dialogs, QString password, QObject* parent = nullptr);
+    // `window` parents the dialogs; `dataDir` is the data directory (with
+    // its trailing separator), where "template.tmp" and "Title.tmp" are.
+    CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window, QString dataDir, QString password,
+                 QObject* parent = nullptr);
 
     // The file dialogs as prepared for their next use (their file names
     // follow the document state, as the main window's dialogs did).
@@ -46,28 +52,31 @@ public:
     // Save As. True when the card was written.
     bool N5Click();
 
-    // Open without a dialog: the command line at start-up and the recovery
-    // window. On failure `FName` keeps its previous value.
+    // Open without a dialog and without the unsaved-changes prompt (the
+    // caller has settled it): the command line at start-up and the recovery
+    // window. On failure the card and `FName` stay as they were.
     bool OpenGivenFile(const QString& path);
 
-    // Reads the card file at `FName` into the editors, all or nothing; on
-    // failure the read error is shown and the current card stays.
+    // Reads the card file named in the Open dialog into the card, all or
+    // nothing; on failure the read error is shown and the current card stays.
     bool OpenSVK();
-    // Writes the card to `FName`; on failure the user is told why and the
-    // previous file, `Saved` and the caption stay.
-    bool SavedInFile();
+    // Writes the card to `path`, which becomes `FName`; on failure the user
+    // is told why and the previous file, `FName`, `Saved` and the caption
+    // stay.
+    bool SavedInFile(const QString& path);
 
     // The unsaved-changes prompt, when the card has unsaved changes. True:
     // go on (saved, or "Нет"); false: the command is called off ("Отмена",
     // or "Да" with nothing written).
     bool AskToSaveChanges();
 
-    // The card as the editors hold it now: page settings taken from the
+    // The card as its parts hold it now: page settings taken from the
     // general view first; with `withGeneralView` the composed general view
     // too (autosave files).
     CardFile currentCard(bool withGeneralView);
-    // Loads a card that was read and checked completely. False (with
-    // nothing changed) when the lesson table editor refuses its table.
+    // Loads a card that was read and checked completely, as the card of
+    // `path`. False (with nothing changed) when the lesson table editor
+    // refuses its table.
     bool applyCard(const CardFile& card, const QString& path);
 
     // "урок.txt" → "урок.txt.svk"; the extension compare is case-sensitive.
@@ -84,8 +93,15 @@ Q_SIGNALS:
 
 private:
     void showOpenError(const CardError& error);
+    // The Save dialog; empty when cancelled.
+    QString askSaveName();
+    // Asked when ".svk" was added to the name chosen in the Save dialog and
+    // a file of the longer name exists: the dialog asked about another file.
+    bool confirmReplace(const QString& path);
 
-    TForm1& m_form;
+    CardDocument& m_card;
     Dialogs& m_dialogs;
+    QWidget* m_window;
+    QString m_dataDir;
     QString m_password;
 };

@@ -3,8 +3,8 @@
 #include "AutoSave.h"
 #include "CardCommands.h"
 #include "CardFile.h"
-#include "app/Artwork.h"
-#include "app/Main.h"
+#include "card/CardDocument.h"
+#include "platform/Dialogs.h"
 #include "richtext/FlowEditor.h"
 
 #include <QCloseEvent>
@@ -14,29 +14,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QPixmap renderSvg(const QString& resource, const QSize& size)
-{
-    Artwork::initResources();
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(resource);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
-}
-
-} // namespace
-
-TForm12::TForm12(TForm1& main, QWidget* parent) : QWidget(parent, Qt::Window), m_main(main)
+TForm12::TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoSave, Dialogs& dialogs,
+                 const QPixmap& background, const QPixmap& logo, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_card(card), m_commands(commands), m_autoSave(autoSave),
+      m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Просмотр и восстановление файлов автосохранения"));
@@ -57,14 +43,11 @@ TForm12::TForm12(TForm1& main, QWidget* parent) : QWidget(parent, Qt::Window), m
     Image1 = new QLabel(Panel1);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
-    Image1->setPixmap(renderSvg(QStringLiteral(":/sovarel/artwork/background.svg"),
-                                QSize(Artwork::kBackgroundWidth, Artwork::kBackgroundHeight)));
+    Image1->setPixmap(background);
     Image2 = new QLabel(Panel1);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(0, 0, 81, 70);
     Image2->setAlignment(Qt::AlignCenter);
-    const QPixmap logo = renderSvg(QStringLiteral(":/sovarel/artwork/logo.svg"),
-                                   QSize(Artwork::kLogoWidth, Artwork::kLogoHeight));
     Image2->setPixmap(logo.scaled(81, 70, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Label1 = new QLabel(
         QStringLiteral("В этом окне вы можете выбрать и посмотреть все доступные файлы, созданные службой "
@@ -138,15 +121,14 @@ TForm12::~TForm12() = default;
 
 bool TForm12::GetExistsAutoSaveFile()
 {
-    CardAutoSave& autoSave = *m_main.cardAutoSave;
-    if (!QFileInfo::exists(autoSave.listPath()))
+    if (!QFileInfo::exists(m_autoSave.listPath()))
         return false;
     ListBox1->clear();
-    for (const QString& line : autoSave.readList()) {
+    for (const QString& line : m_autoSave.readList()) {
         const QFileInfo file(line);
         // A name reserved by a run that never got to its first tick holds
         // nothing to recover.
-        if (file.isFile() && file.size() > 0 && autoSave.isOwnAutoSavePath(line))
+        if (file.isFile() && file.size() > 0 && m_autoSave.isOwnAutoSavePath(line))
             ListBox1->addItem(file.fileName());
     }
     return ListBox1->count() > 0;
@@ -166,19 +148,19 @@ bool TForm12::ListBox1DblClick()
     ErrorFile = false;
     CardError error;
     std::optional<rt::Document> view;
-    if (const auto bytes = CardFile::readFile(m_main.tmp + name, &error))
-        view = CardFile::unpackGeneralView(*bytes, m_main.cardCommands->password(), &error);
+    if (const auto bytes = CardFile::readFile(m_autoSave.tmpDir() + name, &error))
+        view = CardFile::unpackGeneralView(*bytes, m_commands.password(), &error);
     if (error.isError()) {
         ErrorFile = true;
         RichView1->clearDocument();
         if (error.row() == CardError::Row::Damaged) {
-            m_main.dialogs().message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
-                                     QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл "
-                                                    "провреждён или не является файлом технологической карты."));
+            m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
+                              QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл "
+                                             "провреждён или не является файлом технологической карты."));
         } else {
-            m_main.dialogs().message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
-                                     QStringLiteral("Не удалось прочитать файл автосохранения «%1».\n%2")
-                                         .arg(name, error.detail()));
+            m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Ошибка чтения файла"),
+                              QStringLiteral("Не удалось прочитать файл автосохранения «%1».\n%2")
+                                  .arg(name, error.detail()));
         }
         return false;
     }
@@ -196,24 +178,26 @@ bool TForm12::BitBtn1Click()
         return false;
     // The current card's unsaved changes are settled first; the recovered
     // card replaces it.
-    if (!m_main.cardCommands->AskToSaveChanges())
+    if (!m_commands.AskToSaveChanges())
         return false;
-    const QString repaired = m_main.tmp + kRepairPrefix + name;
-    QFile::rename(m_main.tmp + name, repaired); // a Repair_ file already there is the one opened
-    if (!m_main.cardCommands->OpenGivenFile(repaired))
+    const QString tmp = m_autoSave.tmpDir();
+    const QString repaired = tmp + kRepairPrefix + name;
+    QFile::rename(tmp + name, repaired); // a Repair_ file already there is the one opened
+    if (!m_commands.OpenGivenFile(repaired))
         return false;
-    m_main.FName.clear();
-    m_main.Saved = false;
+    // A recovered card belongs to no file and is not saved anywhere yet.
+    m_card.setFName(QString());
+    m_card.markModified();
     LoadFile = true;
 
-    QTimer* timer = m_main.AutoSave;
-    const bool running = timer->isActive();
-    timer->stop();
-    const QString kept = m_main.AutoSaveFileName;
-    m_main.cardAutoSave->DeleteAutoSaveFile();
-    m_main.AutoSaveFileName = kept;
+    QTimer& timer = m_autoSave.timer();
+    const bool running = timer.isActive();
+    timer.stop();
+    const QString kept = m_card.AutoSaveFileName();
+    m_autoSave.DeleteAutoSaveFile();
+    m_card.setAutoSaveFileName(kept);
     if (running)
-        timer->start();
+        timer.start();
     close();
     return true;
 }
@@ -227,10 +211,11 @@ bool TForm12::FormCloseQuery()
 {
     if (LoadFile)
         return true;
-    const auto answer = m_main.dialogs().message(
+    const auto answer = m_dialogs.message(
         this, Dialogs::Icon::Question, QStringLiteral("Подтверждение удаления"),
-        QStringLiteral("Вы не загрузили в Веленор никакой из автосохранёных файлов. Закрытие этого окна приведёт "
-                       "к удалению автосохранённых данных. Вы действительно хотите закрыть окно восстановления?"),
+        QStringLiteral(
+            "Вы не загрузили в Веленор никакой из автосохранёных файлов. Закрытие этого окна приведёт "
+            "к удалению автосохранённых данных. Вы действительно хотите закрыть окно восстановления?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
+class CardAutoSave;
+class CardCommands;
+class CardDocument;
+class Dialogs;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class TForm1;
 
 namespace rt {
 class FlowEditor;
@@ -14,7 +18,7 @@ class FlowEditor;
 
 // The autosave recovery window: lists the autosave files that still exist,
 // previews the composed general view stored in the selected one, and loads
-// it into the main window as a new, never-saved card. The window is not
+// it into the open card as a new, never-saved card. The window is not
 // modal; the main window stays usable while it is open.
 class TForm12 : public QWidget
 {
@@ -27,7 +31,9 @@ public:
     static constexpr int kListWidth = 265;
     static inline const QString kRepairPrefix = QStringLiteral("Repair_");
 
-    explicit TForm12(TForm1& main, QWidget* parent = nullptr);
+    // `background` and `logo` are the program's pictures for the top band.
+    TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoSave, Dialogs& dialogs,
+            const QPixmap& background, const QPixmap& logo, QWidget* parent = nullptr);
     ~TForm12() override;
 
     // Controls.
@@ -72,5 +78,8 @@ private:
     void FormResize();
     QString selectedName() const;
 
-    TForm1& m_main;
+    CardDocument& m_card;
+    CardCommands& m_commands;
+    CardAutoSave& m_autoSave;
+    Dialogs& m_dialogs;
 };

@@ -72,7 +72,8 @@ public:
 
     // Loads the document's first block, which must be a table, with the
     // document's styles (replacing the editor's). Anything else is refused
-    // with false and the editor is left as it was. Clears the history.
+    // with false and the editor is left as it was. Clears the history; the
+    // table as loaded is its clean state.
     bool loadDocument(const Document& doc);
     // The table (and what followed it when loaded) with the styles.
     Document toDocument() const;
@@ -169,6 +170,10 @@ public:
     void undo();
     void redo();
     void clearUndo();
+    // The saved state: marked by the table's owner when the content is
+    // saved; undoing or redoing back to it makes the table clean again.
+    void setClean();
+    bool isClean() const;
     void beginUndoGroup();
     void endUndoGroup();
     class UndoGroup
@@ -229,6 +234,9 @@ Q_SIGNALS:
     void cellSelectionChanged();
     void undoAvailable(bool available);
     void redoAvailable(bool available);
+    void cleanChanged(bool clean);
+    // An undo or redo step was replayed (rows may have come or gone).
+    void historyReplayed();
     void contextMenuRequested(const QPoint& globalPos);
 
 protected:

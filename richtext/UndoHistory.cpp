@@ -63,10 +63,17 @@ void UndoHistory::record(EntryPtr entry)
         m_open.back()->children.push_back(std::move(entry));
         return;
     }
-    const bool couldUndo = canUndo(), couldRedo = canRedo();
+    pushStep(std::move(entry));
+}
+
+void UndoHistory::pushStep(EntryPtr entry)
+{
+    const bool couldUndo = canUndo(), couldRedo = canRedo(), wasClean = isClean();
     dropRedo();
+    if (m_cleanIndex > int(m_undo.size()))
+        m_cleanIndex = -1;
     m_undo.push_back(std::move(entry));
-    announce(couldUndo, couldRedo);
+    announce(couldUndo, couldRedo, wasClean);
 }
 
 void UndoHistory::beginGroup()
@@ -90,10 +97,7 @@ void UndoHistory::endGroup()
         m_open.back()->children.push_back(std::move(g));
         return;
     }
-    const bool couldUndo = canUndo(), couldRedo = canRedo();
-    dropRedo();
-    m_undo.push_back(std::move(g));
-    announce(couldUndo, couldRedo);
+    pushStep(std::move(g));
 }
 
 void UndoHistory::seal()
@@ -166,19 +170,19 @@ void UndoHistory::step(std::vector<EntryPtr>& from, std::vector<EntryPtr>& to, b
     m_lastReplayedPos = -1;
     if (from.empty())
         return;
-    const bool couldUndo = canUndo(), couldRedo = canRedo();
+    const bool couldUndo = canUndo(), couldRedo = canRedo(), wasClean = isClean();
     EntryPtr e = std::move(from.back());
     from.pop_back();
     m_replaying = true;
     replay(*e, backwards);
     m_replaying = false;
     to.push_back(std::move(e));
-    announce(couldUndo, couldRedo);
+    announce(couldUndo, couldRedo, wasClean);
 }
 
 void UndoHistory::clear()
 {
-    const bool couldUndo = canUndo(), couldRedo = canRedo();
+    const bool couldUndo = canUndo(), couldRedo = canRedo(), wasClean = isClean();
     seal();
     m_open.clear();
     m_undo.clear();
@@ -186,15 +190,32 @@ void UndoHistory::clear()
     for (QTextDocument* doc : std::as_const(m_watched))
         doc->clearUndoRedoStacks();
     m_lastReplayed = nullptr;
-    announce(couldUndo, couldRedo);
+    // The content stays what it is: saved if it was, unsaved for good if not.
+    m_cleanIndex = wasClean ? 0 : -1;
+    announce(couldUndo, couldRedo, wasClean);
 }
 
-void UndoHistory::announce(bool couldUndo, bool couldRedo)
+void UndoHistory::setClean()
+{
+    const bool wasClean = isClean();
+    seal();
+    m_cleanIndex = int(m_undo.size());
+    announce(canUndo(), canRedo(), wasClean);
+}
+
+bool UndoHistory::isClean() const
+{
+    return m_cleanIndex == int(m_undo.size());
+}
+
+void UndoHistory::announce(bool couldUndo, bool couldRedo, bool wasClean)
 {
     if (couldUndo != canUndo())
         Q_EMIT undoAvailable(canUndo());
     if (couldRedo != canRedo())
         Q_EMIT redoAvailable(canRedo());
+    if (wasClean != isClean())
+        Q_EMIT cleanChanged(isClean());
 }
 
 } // namespace rt

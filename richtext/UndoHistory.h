@@ -17,6 +17,8 @@ namespace rt {
 // order, next to the owner's commands, and replays them in that order.
 // Groups make several steps one. A document's step is sealed as soon as
 // anything else is recorded, so that later typing in it becomes a new step.
+// A clean mark remembers the point at which the owner's content was saved:
+// undoing or redoing back to it makes the history clean again.
 class UndoHistory : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,15 @@ public:
     void seal();
     bool isReplaying() const { return m_replaying; }
 
+    // Marks the history as it stands as the saved state (and seals the last
+    // step, so that typing after it starts a new one).
+    void setClean();
+    // Whether the content is where the last setClean() left it: false after
+    // any step is recorded, undone or redone away from it, and for good once
+    // the mark's step is dropped (a new step after undoing past it, or a
+    // clear() while not clean).
+    bool isClean() const;
+
     // The document and position of the last document step replayed by the
     // latest undo or redo (null when it replayed none).
     QTextDocument* lastReplayedDocument() const { return m_lastReplayed; }
@@ -62,6 +73,7 @@ public:
 Q_SIGNALS:
     void undoAvailable(bool available);
     void redoAvailable(bool available);
+    void cleanChanged(bool clean);
 
 private:
     struct Entry;
@@ -71,7 +83,10 @@ private:
     void replay(Entry& entry, bool undo);
     void step(std::vector<EntryPtr>& from, std::vector<EntryPtr>& to, bool backwards);
     void dropRedo();
-    void announce(bool couldUndo, bool couldRedo);
+    void announce(bool couldUndo, bool couldRedo, bool wasClean);
+    // A new top-level step goes on the undo stack: a clean mark above it
+    // (undone steps about to be dropped) can never be reached again.
+    void pushStep(EntryPtr entry);
     void onDocumentStep(QTextDocument* doc);
 
     std::vector<EntryPtr> m_undo;
@@ -82,6 +97,7 @@ private:
     QPointer<QTextDocument> m_lastReplayed;
     int m_lastReplayedPos = -1;
     bool m_replaying = false;
+    int m_cleanIndex = 0; // undo stack depth of the saved state; -1: unreachable
 };
 
 } // namespace rt

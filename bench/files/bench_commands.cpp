@@ -61,17 +61,13 @@ int main(int argc, char** argv)
         std::printf("the benchmark table was refused\n");
         return 1;
     }
-    w.UpdateScaleRichView();
+    w.card().UpdateScaleRichView();
 
     const QString target = env.path(QStringLiteral("Урок.svk"));
-    w.FName = target;
     bool ok = true;
-    const auto save = benchgen::measure(kRuns, [&] { ok = w.cardCommands->SavedInFile() && ok; });
-    const auto open = benchgen::measure(kRuns, [&] {
-        w.FName = target;
-        ok = w.cardCommands->OpenSVK() && ok;
-    });
-    w.AutoSaveFileName.clear();
+    const auto save = benchgen::measure(kRuns, [&] { ok = w.cardCommands->SavedInFile(target) && ok; });
+    const auto open = benchgen::measure(kRuns, [&] { ok = w.cardCommands->OpenGivenFile(target) && ok; });
+    w.card().setAutoSaveFileName(QString());
     w.cardAutoSave->EnableAutoSave();
     const auto tick = benchgen::measure(kRuns, [&] { ok = w.cardAutoSave->AutoSaveTimer() && ok; });
     if (!ok || dialogs.messages.size() > 0) {
@@ -80,9 +76,9 @@ int main(int argc, char** argv)
     }
     std::printf("benchmark card: card file %.2f MB, autosave file %.2f MB; %d runs each after one warm-up\n",
                 double(QFileInfo(target).size()) / (1024 * 1024),
-                double(QFileInfo(w.AutoSaveFileName).size()) / (1024 * 1024), kRuns);
+                double(QFileInfo(w.card().AutoSaveFileName()).size()) / (1024 * 1024), kRuns);
     const bool bars = report("Save (pack + write)", save, 150) & report("Open (read + editors + composition)", open, 500);
     report("autosave tick (compose + pack + write)", tick, 0);
-    w.Saved = true;
+    w.card().markSaved();
     return bars ? 0 : 1;
 }

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const rt::Document table = benchgen::makeLessonTable(spec);
 
     TForm1 window(dialogs);
-    window.composition().setLessonTableSource([&] { return table; });
+    window.card().composition().setLessonTableSource([&] { return table; });
     TitlePage* page = window.titlePage;
     page->setSubject(QStringLiteral("Математика"));
     page->setSchoolClass(QStringLiteral("5"));

@@ -52,7 +52,7 @@ private Q_SLOTS:
             w.setSaveCommand([&]() -> bool {
                 ++saveCalls;
                 if (save == 1) {
-                    w.Saved = true;
+                    w.card().markSaved();
                     return true;
                 }
                 if (save == 3) {
@@ -66,8 +66,11 @@ private Q_SLOTS:
         if (save == 3)
             dialogs.fileAnswers.push_back(std::nullopt);
 
-        w.Saved = saved;
-        w.FName = QStringLiteral("/home/учитель/урок.svk");
+        if (saved)
+            w.card().markSaved();
+        else
+            w.card().markModified();
+        w.card().setFName(QStringLiteral("/home/учитель/урок.svk"));
         if (!saved)
             dialogs.messageAnswers.push_back(QMessageBox::StandardButton(answer));
         if (!saved && save == 0)
@@ -92,8 +95,8 @@ private Q_SLOTS:
         // of a window that stays open is untouched.
         QCOMPARE(stored(env, "ShutdownAppNormal"), closes ? QStringLiteral("1") : QStringLiteral("0"));
         if (!closes) {
-            QCOMPARE(w.FName, QStringLiteral("/home/учитель/урок.svk"));
-            QVERIFY(!w.Saved);
+            QCOMPARE(w.card().FName(), QStringLiteral("/home/учитель/урок.svk"));
+            QVERIFY(!w.card().Saved());
             QCOMPARE(w.SovarelAppDetect(), 1);
         } else {
             QCOMPARE(w.SovarelAppDetect(), 0);
@@ -107,7 +110,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs);
         w.FormShow();
-        w.Saved = false;
+        w.card().markModified();
         dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::No};
         w.commands()->N11->trigger();
         QVERIFY(w.isVisible());
@@ -124,12 +127,12 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs);
         w.FormShow();
-        QVERIFY(w.Saved);
+        QVERIFY(w.card().Saved());
         auto* topic = w.TabSheet1->findChild<QLineEdit*>("Edit1");
         QVERIFY(topic);
         topic->setFocus();
         QTest::keyClicks(topic, QStringLiteral("Drobi"));
-        QVERIFY(!w.Saved);
+        QVERIFY(!w.card().Saved());
         dialogs.messageAnswers = {QMessageBox::Cancel};
         QVERIFY(!w.close());
         QCOMPARE(dialogs.messages.size(), 1);

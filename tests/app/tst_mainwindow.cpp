@@ -241,12 +241,12 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(w.tmp).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
         QVERIFY(w.tmp.startsWith(env.home()));
-        QVERIFY(w.Saved);
-        QVERIFY(w.FName.isEmpty());
-        QVERIFY(!w.isClickOnFile);
-        QVERIFY(w.AutoSaveFileName.isEmpty());
-        QVERIFY(w.Load);
-        QVERIFY(!w.ErrorFile);
+        QVERIFY(w.card().Saved());
+        QVERIFY(w.card().FName().isEmpty());
+        QVERIFY(!w.card().isClickOnFile());
+        QVERIFY(w.card().AutoSaveFileName().isEmpty());
+        QVERIFY(w.card().Load());
+        QVERIFY(!w.card().ErrorFile());
         QVERIFY(!w.AutoSave->isActive());
         QVERIFY(w.Form7);
         QVERIFY(!w.Form7->isVisible());
@@ -328,7 +328,7 @@ private Q_SLOTS:
         if (interval)
             QCOMPARE(w.AutoSave->interval(), interval);
         // A running autosave has chosen this run's file.
-        QCOMPARE(w.AutoSaveFileName.isEmpty(), interval == 0);
+        QCOMPARE(w.card().AutoSaveFileName().isEmpty(), interval == 0);
     }
 
     void updateCheckSettingReachesMenuAndAboutBox()
@@ -410,11 +410,11 @@ private Q_SLOTS:
         w.PageControl1->setCurrentIndex(1); // as the user does
         QVERIFY(c->N12->menuAction()->isVisible());
         QVERIFY(c->N182->menuAction()->isVisible());
-        QVERIFY(w.Load);
+        QVERIFY(w.card().Load());
 
         w.PageControl1->setCurrentIndex(2);
         QVERIFY(!c->N12->menuAction()->isVisible());
-        QVERIFY(!w.Load);
+        QVERIFY(!w.card().Load());
 
         w.PageControl1->setCurrentIndex(0);
         QVERIFY(!c->N182->menuAction()->isVisible());
@@ -563,6 +563,7 @@ private Q_SLOTS:
         TestEnv env;
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
+        w.shell().setWebPageCheck([] { return true; }); // a browser, whatever this machine has
         w.commands()->N20->trigger();
         auto* button = w.findChild<QToolButton*>("ToolButton10");
         QTest::mouseClick(button, Qt::LeftButton);

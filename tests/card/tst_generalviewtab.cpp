@@ -64,9 +64,9 @@ private Q_SLOTS:
     void startUpComposesWithTheTemplate()
     {
         Started s;
-        QCOMPARE(s.window->SetPaper, TPaperSetting::startupDefaults());
+        QCOMPARE(s.window->card().SetPaper(), TPaperSetting::startupDefaults());
         QVERIFY(s.start());
-        QVERIFY(s.window->Load);
+        QVERIFY(s.window->card().Load());
         QVERIFY(s.window->Form13->RichViewEdit1->toPlainText().contains(Composition::kTopic));
         QVERIFY(s.firstPage().contains(QStringLiteral("Технологическая карта урока")));
         QCOMPARE(s.view()->orientation(), QPageLayout::Landscape);
@@ -77,14 +77,14 @@ private Q_SLOTS:
         QCOMPARE(s.view()->pageNumberFont().family(), QStringLiteral("Times New Roman"));
         QCOMPARE(s.view()->displayMode(), rt::PagedView::DisplayMode::PagePreview);
         QCOMPARE(s.view()->zoomPercent(), 66.0);
-        QVERIFY(s.window->Saved);
+        QVERIFY(s.window->card().Saved());
     }
 
     void missingTemplateLeavesTheTableAlone()
     {
         Started s([](TestEnv& env) { QFile::remove(env.dataDir() + QStringLiteral("Title.tmp")); });
         const rt::Document table = benchgen::makeLessonTable({3, 2, 1});
-        s.window->composition().setLessonTableSource([&] { return table; });
+        s.window->card().composition().setLessonTableSource([&] { return table; });
         QVERIFY(s.start());
         rt::Document fitted = table;
         fitted.body.front().table().fitToWidth = true; // the lesson table takes the page's text width
@@ -99,7 +99,7 @@ private Q_SLOTS:
         s.window->titlePage->setTopic(QStringLiteral("Дроби"));
         QVERIFY(!s.firstPage().contains(QStringLiteral("Дроби"))); // not at once
         s.userOpensTab(2);
-        QVERIFY(!s.window->Load);
+        QVERIFY(!s.window->card().Load());
         QVERIFY(s.firstPage().contains(QStringLiteral("Дроби")));
     }
 
@@ -107,25 +107,25 @@ private Q_SLOTS:
     {
         Started s;
         QVERIFY(s.start());
-        const TPaperSetting before = s.window->SetPaper;
+        const TPaperSetting before = s.window->card().SetPaper();
         // Program tab changes while Load holds: nothing is captured.
         s.view()->setOrientation(QPageLayout::Portrait);
         s.window->SetActivePage(2);
         s.window->SetActivePage(0);
-        QVERIFY(s.window->Load);
-        QCOMPARE(s.window->SetPaper, before);
+        QVERIFY(s.window->card().Load());
+        QCOMPARE(s.window->card().SetPaper(), before);
 
         // Once the user opened the tab, leaving it captures.
         s.userOpensTab(2);
         QCOMPARE(s.view()->orientation(), QPageLayout::Landscape); // the record was applied
         s.window->generalView->ToolButton62->click();
-        QVERIFY(!s.window->Saved);
+        QVERIFY(!s.window->card().Saved());
         QVERIFY(s.view()->setMarginsPt(QMarginsF(2 * kCm, kCm, 2.5 * kCm, kCm)));
-        QCOMPARE(s.window->SetPaper, before);
+        QCOMPARE(s.window->card().SetPaper(), before);
         s.userOpensTab(0);
-        QVERIFY(!s.window->SetPaper.NumPageNoVisible);
-        QCOMPARE(s.window->SetPaper.PMarginLeft, QStringLiteral("2"));
-        QCOMPARE(s.window->SetPaper.PMarginRight, QStringLiteral("2,5"));
+        QVERIFY(!s.window->card().SetPaper().NumPageNoVisible);
+        QCOMPARE(s.window->card().SetPaper().PMarginLeft, QStringLiteral("2"));
+        QCOMPARE(s.window->card().SetPaper().PMarginRight, QStringLiteral("2,5"));
 
         // The next composition applies the record, so the change stays.
         s.userOpensTab(2);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         // A program tab change hides the tab too, and captures now.
         s.view()->setPageNumbersVisible(true);
         s.window->SetActivePage(0);
-        QVERIFY(s.window->SetPaper.NumPageNoVisible);
+        QVERIFY(s.window->card().SetPaper().NumPageNoVisible);
     }
 
     void changesMadeWhileTheTabIsOpenSurviveAComposition()
@@ -143,33 +143,69 @@ private Q_SLOTS:
         QVERIFY(s.start());
         s.userOpensTab(2);
         // Millimetres on the open tab, then a composition (as export or
-        // autosave make): the margins stay where the user put them.
+        // autosave make): the margins stay where the user put them, and the
+        // record keeps them in centimetres.
         s.window->generalView->ComboBox24->setCurrentIndex(2);
         s.window->generalView->ComboBox24Click();
         QVERIFY(s.view()->setMarginsPt(QMarginsF(kCm, 1.5 * kCm, kCm, kCm)));
-        s.window->UpdateScaleRichView();
+        s.window->card().UpdateScaleRichView();
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - 1.5 * kCm) < 1e-9);
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.left() - kCm) < 1e-9);
-        QCOMPARE(s.window->SetPaper.PMarginTop, QStringLiteral("15"));
+        QCOMPARE(s.window->card().SetPaper().PMarginTop, QStringLiteral("1,5"));
 
-        // With the record winning (a new or opened card) the record is applied.
-        s.window->SetPaper = TPaperSetting::newCardDefaults();
-        s.window->UpdateScaleRichViewFromRecord();
-        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - 72 / 25.4) < 1e-9); // "1" in millimetres
+        // With the record winning (a new or opened card) the record is
+        // applied, in centimetres whatever the units box shows.
+        s.window->card().setPageSettings(TPaperSetting::newCardDefaults());
+        s.window->card().UpdateScaleRichViewFromRecord();
+        QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - kCm) < 1e-9);
         QVERIFY(!s.view()->pageNumbersVisible());
+        QVERIFY(!s.window->generalView->ToolButton62->isChecked());
+    }
+
+    void unitsBoxOnlyChangesHowMarginsAreShown_data()
+    {
+        QTest::addColumn<int>("unit"); // index in the units box
+        QTest::newRow("дюймы") << 0;
+        QTest::newRow("мм") << 2;
+        QTest::newRow("пики") << 3;
+        QTest::newRow("пиксели") << 4;
+        QTest::newRow("пункты") << 5;
+    }
+
+    void unitsBoxOnlyChangesHowMarginsAreShown()
+    {
+        QFETCH(int, unit);
+        Started s;
+        QVERIFY(s.start());
+        s.userOpensTab(2);
+        const QMarginsF before = s.view()->pageSetup().marginsPt;
+        const TPaperSetting record = s.window->card().SetPaper();
+        s.window->generalView->ComboBox24->setCurrentIndex(unit);
+        Q_EMIT s.window->generalView->ComboBox24->activated(unit);
+        QCOMPARE(s.view()->measureUnit(), rt::measureUnitFromIndex(unit));
+        // Leaving the tab, composing again, coming back: nothing moves, the
+        // record holds the same texts and the card has nothing to save.
+        s.userOpensTab(0);
+        QCOMPARE(s.window->card().SetPaper(), record);
+        s.window->card().UpdateScaleRichView();
+        s.userOpensTab(2);
+        s.window->card().UpdateScaleRichView();
+        QCOMPARE(s.view()->pageSetup().marginsPt, before);
+        QCOMPARE(s.window->card().SetPaper(), record);
+        QVERIFY(s.window->card().Saved());
     }
 
     void readingTheEntry()
     {
         Started s;
         QVERIFY(s.start());
-        s.window->InitSetPaper(true, QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\n"));
-        QCOMPARE(s.window->SetPaper.OrientationPaper, QStringLiteral("Portrait"));
-        QCOMPARE(s.window->SetPaper.PaperFormat, QStringLiteral("A5"));
-        QCOMPARE(s.window->SetPaper.PMarginLeft, QStringLiteral("0,21"));
-        QVERIFY(!s.window->SetPaper.NumPageNoVisible);
-        s.window->InitSetPaper(true);
-        QCOMPARE(s.window->SetPaper, TPaperSetting::fileDefaults());
+        s.window->card().InitSetPaper(true, QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\n"));
+        QCOMPARE(s.window->card().SetPaper().OrientationPaper, QStringLiteral("Portrait"));
+        QCOMPARE(s.window->card().SetPaper().PaperFormat, QStringLiteral("A5"));
+        QCOMPARE(s.window->card().SetPaper().PMarginLeft, QStringLiteral("0,21"));
+        QVERIFY(!s.window->card().SetPaper().NumPageNoVisible);
+        s.window->card().InitSetPaper(true);
+        QCOMPARE(s.window->card().SetPaper(), TPaperSetting::fileDefaults());
     }
 };
 

@@ -66,7 +66,7 @@ struct Table
 
     FakeDialogs dialogs;
     LessonTable lt{dialogs};
-    QSignalSpy changed{&lt, &LessonTable::changed};
+    QSignalSpy changed{&lt, &LessonTable::contentChanged};
     rt::TableEditor* e = lt.RichViewEdit1;
 };
 
@@ -105,7 +105,10 @@ private Q_SLOTS:
     void insertPhrase();
     void twoPhrasesAreTwoParagraphsAndTwoUndoSteps();
     void phraseWithoutTableDoesNothing();
-    void keyInTableMarksTheCardChanged();
+    void onlyKeysThatEditChangeTheTable();
+    void rowCommandsUndoAndRedo_data();
+    void rowCommandsUndoAndRedo();
+    void severalRowCommandsAsOneUndoStep();
     void screenMatchesAFreshPaint_data();
     void screenMatchesAFreshPaint();
 };
@@ -276,8 +279,6 @@ void TestLessonTable::freshTable()
     QVERIFY(!t.e->canUndo());
     QVERIFY(t.lt.SpeedButton4->isEnabled());
     QVERIFY(t.lt.SpeedButton2->isEnabled());
-    // A fresh card is not a changed card.
-    QCOMPARE(t.changed.size(), 0);
 }
 
 void TestLessonTable::freshTableRestylesNumbersBelowTheFirstBodyRow()
@@ -306,14 +307,16 @@ void TestLessonTable::refusesTemplateWithoutLeadingTable()
     QVERIFY(!t.lt.PrepareFreshTable());
     QVERIFY(!t.e->hasTable());
     QCOMPARE(t.lt.StyleAutoTableNum, -1);
-    // Commands on an editor without a table change nothing; add and delete
-    // still count as changes of the card.
+    // Commands on an editor without a table change nothing, so nothing
+    // counts as a change either.
     t.lt.SpeedButton1Click();
     t.lt.SpeedButton4Click();
     t.lt.SpeedButton2Click();
+    t.lt.DeleteSelectedRows();
     t.lt.MenuTextInTable(QStringLiteral("фраза"));
     QVERIFY(!t.e->hasTable());
-    QCOMPARE(t.changed.size(), 2);
+    QCOMPARE(t.changed.size(), 0);
+    QVERIFY(!t.e->canUndo());
     QVERIFY(t.dialogs.messages.isEmpty());
 }
 
@@ -348,8 +351,7 @@ void TestLessonTable::addRowNumbering()
 
     QCOMPARE(describe(t.lt), after);
     QCOMPARE(t.e->rowCount(), rows + 1);
-    QCOMPARE(t.changed.size(), 1);
-    QVERIFY(!t.e->canUndo());
+    QVERIFY(!t.changed.isEmpty());
     QVERIFY(!t.lt.SelectFont);
     QCOMPARE(t.e->currentCell(), (rt::CellPos{rows, 1}));
     QCOMPARE(t.lt.nRow, rows);
@@ -464,8 +466,7 @@ void TestLessonTable::deleteRowWithCaret()
 
     QCOMPARE(describe(t.lt), after);
     QCOMPARE(t.e->rowCount(), rows - 1);
-    QCOMPARE(t.changed.size(), 1);
-    QVERIFY(!t.e->canUndo());
+    QVERIFY(!t.changed.isEmpty());
     QVERIFY(headerCells(t.lt) == header);
     QCOMPARE(t.lt.SpeedButton4->isEnabled(), t.e->rowCount() > 3);
     QCOMPARE(t.lt.SpeedButton2->isEnabled(), t.e->rowCount() > 3);
@@ -529,8 +530,7 @@ void TestLessonTable::deleteSelectedRows()
     QCOMPARE(describe(t.lt), after);
     QVERIFY(headerCells(t.lt) == header);
     QCOMPARE(t.e->headerRowCount(), 3);
-    QCOMPARE(t.changed.size(), 1);
-    QVERIFY(!t.e->canUndo());
+    QVERIFY(!t.changed.isEmpty());
     QVERIFY(!t.e->hasCellSelection());
     QCOMPARE(t.lt.SpeedButton4->isEnabled(), t.e->rowCount() > 3 && t.lt.nRow >= 3);
     if (t.e->rowCount() > 3) {
@@ -739,7 +739,7 @@ void TestLessonTable::insertPhrase()
     QCOMPARE(std::get<rt::TextItem>(last.items.back()).styleNo, bodyStyle);
     QCOMPARE(t.e->currentCell(), (rt::CellPos{4, 5}));
     QVERIFY(t.e->textCursor().atEnd());
-    QCOMPARE(t.changed.size(), 0);
+    QVERIFY(!t.changed.isEmpty());
     // One undo step.
     QVERIFY(t.e->canUndo());
     t.e->undo();
@@ -777,16 +777,129 @@ void TestLessonTable::phraseWithoutTableDoesNothing()
     QVERIFY(!t.e->canUndo());
 }
 
-void TestLessonTable::keyInTableMarksTheCardChanged()
+void TestLessonTable::onlyKeysThatEditChangeTheTable()
 {
     Table t;
-    QVERIFY(loadCard(t.lt, card(plainStages({"1"}))));
+    QVERIFY(loadCard(t.lt, card(plainStages({"1", "2"}))));
     t.lt.show();
     QVERIFY(QTest::qWaitForWindowExposed(&t.lt));
     QVERIFY(t.e->EditCell(3, 3));
+    QVERIFY(t.e->isClean());
+    t.changed.clear(); // the load itself was a change of the content
+    // Moving, selecting and copying change nothing.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_Tab), QKeySequence(Qt::SHIFT | Qt::Key_Right),
+          QKeySequence(QKeySequence::Copy), QKeySequence(Qt::Key_Escape)})
+        QTest::keySequence(t.e->isEditing() ? static_cast<QWidget*>(t.e->cellEditor()) : t.e, keys);
+    QCOMPARE(t.changed.size(), 0);
+    QVERIFY(t.e->isClean());
+    QVERIFY(t.e->EditCell(3, 3));
     QTest::keyClick(t.e->cellEditor(), Qt::Key_A);
     QCOMPARE(cellText(t.lt, 3, 3), QStringLiteral("a"));
-    QCOMPARE(t.changed.size(), 1);
+    QVERIFY(!t.changed.isEmpty());
+    QVERIFY(!t.e->isClean());
+    // Undone back to where it was loaded, the table is clean again.
+    t.e->undo();
+    QVERIFY(t.e->isClean());
+}
+
+void TestLessonTable::rowCommandsUndoAndRedo_data()
+{
+    QTest::addColumn<QString>("command"); // add, substage, delete, selection
+    QTest::addColumn<Stages>("stages");
+    QTest::addColumn<QRect>("at"); // caret cell (x = column, y = row), or the selection
+    QTest::addColumn<QString>("after");
+    const Stages twoRow = {{"1", {"a"}}, {"2", {"b1", "b2"}}, {"3", {"c"}}};
+    QTest::newRow("add row") << "add" << twoRow << QRect(4, 3, 1, 1) << "1:a 2x2:b1,b2 3:c 4:_";
+    QTest::newRow("add row to the header alone") << "add" << Stages{} << QRect(4, 2, 1, 1) << "1:_";
+    QTest::newRow("add sub-stage") << "substage" << twoRow << QRect(4, 3, 1, 1) << "1x2:a,_ 2x2:b1,b2 3:c";
+    QTest::newRow("add sub-stage to a merged stage")
+        << "substage" << twoRow << QRect(7, 5, 1, 1) << "1:a 2x3:b1,b2,_ 3:c";
+    QTest::newRow("delete a one-row stage") << "delete" << twoRow << QRect(4, 3, 1, 1) << "1x2:b1,b2 2:c";
+    QTest::newRow("delete the stage row of a merged stage")
+        << "delete" << twoRow << QRect(5, 4, 1, 1) << "1:a 2:b2 3:c";
+    QTest::newRow("delete a sub-stage row") << "delete" << twoRow << QRect(4, 5, 1, 1) << "1:a 2:b1 3:c";
+    QTest::newRow("delete the only body row") << "delete" << plainStages({"1"}) << QRect(4, 3, 1, 1) << "";
+    QTest::newRow("delete selected rows")
+        << "selection" << plainStages({"1", "2", "3", "4"}) << QRect(4, 3, 2, 2) << "1:c 2:d";
+    QTest::newRow("delete selected rows across a merged stage")
+        << "selection" << twoRow << QRect(4, 5, 2, 2) << "1:a 2:b1";
+}
+
+void TestLessonTable::rowCommandsUndoAndRedo()
+{
+    QFETCH(QString, command);
+    QFETCH(Stages, stages);
+    QFETCH(QRect, at);
+    QFETCH(QString, after);
+    Table t;
+    QVERIFY(loadCard(t.lt, card(stages)));
+    // Something typed before, to see that the command does not wipe the
+    // history.
+    const bool typed = !stages.isEmpty();
+    if (typed) {
+        QVERIFY(t.e->EditCell(3, 5));
+        QTest::keyClicks(t.e->cellEditor(), QStringLiteral("z"));
+    }
+    t.e->setClean();
+    const rt::Document before = t.e->toDocument();
+    const QString described = describe(t.lt);
+    if (command == QLatin1String("selection")) {
+        t.e->selectCells(at.top(), at.left(), at.bottom(), at.right());
+        t.lt.DeleteSelectedRows();
+    } else {
+        t.e->EditCell(at.top(), at.left());
+        if (command == QLatin1String("add"))
+            t.lt.SpeedButton1Click();
+        else if (command == QLatin1String("substage"))
+            t.lt.SpeedButton2Click();
+        else
+            t.lt.SpeedButton4Click();
+    }
+    QCOMPARE(describe(t.lt), after);
+    QVERIFY(!t.e->isClean());
+    const rt::Document done = t.e->toDocument();
+
+    // One step back: content, merged cells, numbers and formatting as they were.
+    t.e->undo();
+    QCOMPARE(describe(t.lt), described);
+    QVERIFY(t.e->toDocument().body == before.body);
+    QVERIFY(t.e->isClean());
+    QCOMPARE(t.e->canUndo(), typed); // the typing before it is still there
+    t.e->redo();
+    QCOMPARE(describe(t.lt), after);
+    QVERIFY(t.e->toDocument().body == done.body);
+    QVERIFY(!t.e->isClean());
+    // Further back, the typing before the command.
+    t.e->undo();
+    if (typed) {
+        QCOMPARE(cellText(t.lt, 3, 5), QStringLiteral("z"));
+        t.e->undo();
+        QCOMPARE(cellText(t.lt, 3, 5), QString());
+        QVERIFY(!t.e->isClean());
+    }
+    QVERIFY(!t.e->canUndo());
+    QVERIFY(t.dialogs.messages.isEmpty());
+}
+
+void TestLessonTable::severalRowCommandsAsOneUndoStep()
+{
+    Table t;
+    QVERIFY(loadCard(t.lt, card(plainStages({"1", "2"}))));
+    const rt::Document before = t.e->toDocument();
+    {
+        LessonTable::UndoStep step(t.lt);
+        t.lt.SpeedButton1Click();
+        t.lt.SpeedButton1Click();
+        QVERIFY(t.e->EditCell(3, 4));
+        t.lt.SpeedButton2Click();
+    }
+    QCOMPARE(describe(t.lt), QStringLiteral("1x2:a,_ 2:b 3:_ 4:_"));
+    t.e->undo();
+    QVERIFY(t.e->toDocument().body == before.body);
+    QVERIFY(!t.e->canUndo());
+    t.e->redo();
+    QCOMPARE(describe(t.lt), QStringLiteral("1x2:a,_ 2:b 3:_ 4:_"));
 }
 
 // ---------------------------------------------------------------------------

@@ -64,7 +64,7 @@ void TestLessonTableStartup::startUpPreparesTableAndMenus()
         QVERIFY(!w.phraseMenus->menu(i)->actions().isEmpty());
     QCOMPARE(w.findChild<QMenu*>(QStringLiteral("ContentLessMenu")), w.phraseMenus->ContentLessMenu());
     QCOMPARE(w.PageControl1->currentIndex(), 0);
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
     QCOMPARE(apptest::stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
     QVERIFY(w.windowState() & Qt::WindowMaximized);
     QVERIFY(dialogs.messages.isEmpty());
@@ -113,7 +113,7 @@ void TestLessonTableStartup::unusableTemplateStopsStartUpQuietly()
     QVERIFY(!w.AutoSave->isActive());
     QCOMPARE(apptest::stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
     QVERIFY(!(w.windowState() & Qt::WindowMaximized));
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
 }
 
 void TestLessonTableStartup::enteringTheTableTabPlacesTheCaret()
@@ -154,13 +154,13 @@ void TestLessonTableStartup::rowCommandsMarkTheCardUnsaved()
     FakeDialogs dialogs;
     TForm1 w(dialogs, options());
     w.FormShow();
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
     w.lessonTable->SpeedButton1->click();
-    QVERIFY(!w.Saved);
+    QVERIFY(!w.card().Saved());
     QCOMPARE(describe(*w.lessonTable), QStringLiteral("1:_ 2:_"));
-    w.Saved = true;
+    w.card().markSaved();
     w.lessonTable->SpeedButton4->click();
-    QVERIFY(!w.Saved);
+    QVERIFY(!w.card().Saved());
     QCOMPARE(describe(*w.lessonTable), QStringLiteral("1:_"));
 }
 

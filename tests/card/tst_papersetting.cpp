@@ -214,15 +214,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<rt::MeasureUnit>("unit");
         QTest::addColumn<QMarginsF>("marginsInUnit");
-        QTest::addColumn<QStringList>("texts"); // left, top, right, bottom
+        QTest::addColumn<QStringList>("texts"); // left, top, right, bottom, in centimetres
         QTest::newRow("centimetres") << rt::MeasureUnit::Centimeters << QMarginsF(2.125, 2.5, 3, 0.21)
                                      << QStringList{"2,12", "2,5", "3", "0,21"};
         QTest::newRow("millimetres") << rt::MeasureUnit::Millimeters << QMarginsF(10, 12.5, 2.1, 25.4)
-                                     << QStringList{"10", "12,5", "2,1", "25,4"};
+                                     << QStringList{"1", "1,25", "0,21", "2,54"};
         QTest::newRow("inches") << rt::MeasureUnit::Inches << QMarginsF(1, 0.5, 0.125, 0.75)
-                                << QStringList{"1", "0,5", "0,12", "0,75"};
-        QTest::newRow("points") << rt::MeasureUnit::Points << QMarginsF(72, 36.125, 18, 6)
-                                << QStringList{"72", "36,12", "18", "6"};
+                                << QStringList{"2,54", "1,27", "0,32", "1,9"};
+        QTest::newRow("points") << rt::MeasureUnit::Points << QMarginsF(72, 36, 18, 6)
+                                << QStringList{"2,54", "1,27", "0,64", "0,21"};
     }
 
     void capture()
@@ -258,21 +258,21 @@ private Q_SLOTS:
         QCOMPARE(view.paperSize().id(), QPageSize::Legal);
     }
 
-    void unitsConvertTheViewsMargins()
+    void marginsAreCentimetresWhateverTheViewsUnit()
     {
         rt::PagedView view;
         reset(view);
         QVERIFY(view.setMargins(QMarginsF(1, 1, 1, 1)));
         view.setMeasureUnit(rt::MeasureUnit::Millimeters);
+        // The view shows millimetres; the record keeps centimetres.
         compareMargins(view.margins(), QMarginsF(10, 10, 10, 10));
-        QCOMPARE(PaperSetting::capture(view, TPaperSetting()).PMarginLeft, QStringLiteral("10"));
-        // A stored text is read in the unit current at the time: "1" is now 1 mm.
-        PaperSetting::apply(setting("Portrait", "A4", "1", "1", "1", "1", false), view);
+        QCOMPARE(PaperSetting::capture(view, TPaperSetting()).PMarginLeft, QStringLiteral("1"));
+        // A stored text is centimetres whatever the unit: "2" is 2 cm, shown
+        // as 20 mm.
+        PaperSetting::apply(setting("Portrait", "A4", "2", "1", "1", "1", false), view);
+        compareMargins(view.margins(), QMarginsF(20, 10, 10, 10));
         view.setMeasureUnit(rt::MeasureUnit::Centimeters);
-        compareMargins(view.margins(), QMarginsF(0.1, 0.1, 0.1, 0.1));
-        // Back in centimetres a 10 that was millimetres becomes 10 cm.
-        PaperSetting::apply(setting("Portrait", "A4", "10", "1", "1", "1", false), view);
-        compareMargins(view.margins(), QMarginsF(10, 1, 1, 1));
+        compareMargins(view.margins(), QMarginsF(2, 1, 1, 1));
     }
 
     void roundTripThroughTheEntry()

@@ -124,7 +124,7 @@ void TestCustomisationCommands::okRebuildsThePhraseMenus()
     QVERIFY(!editor->isVisible());
     QCOMPARE(s.menuPhrases(0), stages + QStringList{QStringLiteral("Подведение итогов & домашнее задание")});
     QCOMPARE(s.menuPhrases(1), teacher);
-    QVERIFY(s.window->Saved);
+    QVERIFY(s.window->card().Saved());
 }
 
 void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
@@ -136,8 +136,8 @@ void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
     TForm13* form = s.window->Form13;
     QVERIFY(form->isVisible());
     QVERIFY(form->RichViewEdit1->isLocked());
-    // The main window stays usable.
-    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // The card it edits cannot be replaced under it: the main window waits.
+    QCOMPARE(QApplication::activeModalWidget(), form);
     const QTextCursor found = form->RichViewEdit1->document()->find(Composition::kSubject);
     QVERIFY(!found.isNull());
     form->RichViewEdit1->setTextCursor(found);
@@ -146,12 +146,12 @@ void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
     QVERIFY(!form->isVisible());
 
     s.window->titlePage->setSubject(QStringLiteral("Математика"));
-    s.window->UpdateScaleRichView();
+    s.window->card().UpdateScaleRichView();
     const rt::Document& composed = s.window->generalView->document();
     QVERIFY(templatetest::findRun(composed.body, QStringLiteral("Математика")));
     QVERIFY(templatetest::styleOf(composed, QStringLiteral("Математика")).bold);
-    // Restyling the template is no change of the card.
-    QVERIFY(s.window->Saved);
+    // Restyling the template changes the card.
+    QVERIFY(!s.window->card().Saved());
 }
 
 QTEST_MAIN(TestCustomisationCommands)

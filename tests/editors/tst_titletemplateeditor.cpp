@@ -235,11 +235,15 @@ void TestTitleTemplateEditor::okKeepsTheRestylingAndUnlocks()
     w.editor.N22Click();
     QVERIFY(w.edit()->isLocked());
     QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(!w.edit()->document()->isModified());
     w.press("ToolButton40");
+    // The card's template changed: the card has something to save.
+    QVERIFY(w.edit()->document()->isModified());
     w.editor.BitBtn2->click();
     QVERIFY(!w.form.isVisible());
     QVERIFY(!w.edit()->isLocked());
     QVERIFY(styleOf(w.doc(), Composition::kSubject).bold);
+    QVERIFY(w.edit()->document()->isModified());
     // Opened again: locked again; the close box also unlocks.
     w.editor.N22Click();
     QVERIFY(w.edit()->isLocked());
@@ -270,6 +274,18 @@ void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
     QCOMPARE(w.doc(), cardTemplate);
     QVERIFY(styleOf(w.doc(), Composition::kSubject).italic);
     QVERIFY(w.dialogs.messages.isEmpty());
+    // The italic made before the opening is still unsaved.
+    QVERIFY(w.edit()->document()->isModified());
+
+    // Saved, restyled, cancelled: nothing left to save.
+    w.edit()->document()->setModified(false);
+    w.editor.N22Click();
+    QVERIFY(w.select(Composition::kTopic));
+    w.press("ToolButton41");
+    QVERIFY(w.edit()->document()->isModified());
+    w.editor.BitBtn1->click();
+    QCOMPARE(w.doc(), cardTemplate);
+    QVERIFY(!w.edit()->document()->isModified());
 }
 
 void TestTitleTemplateEditor::reset_data()
@@ -298,6 +314,7 @@ void TestTitleTemplateEditor::reset()
     QCOMPARE(m.icon, Dialogs::Icon::Question);
     QCOMPARE(m.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(w.doc(), resets ? loaded(w.defaultTemplate) : restyled);
+    QVERIFY(w.edit()->document()->isModified());
     QVERIFY(w.form.isVisible());
     QVERIFY(w.edit()->isLocked());
     // A reset can still be taken back with "Отмена".

@@ -80,8 +80,8 @@ void recover(TForm1& main)
     }
     say(QStringLiteral("loaded %1 | saved %2 | fname [%3]")
             .arg(main.windowTitle())
-            .arg(main.Saved ? 1 : 0)
-            .arg(main.FName));
+            .arg(main.card().Saved() ? 1 : 0)
+            .arg(main.card().FName()));
     say(QStringLiteral("written %1").arg(main.cardCommands->N4Click() ? 1 : 0));
     main.close();
 }
@@ -121,7 +121,8 @@ int main(int argc, char** argv)
         say(QStringLiteral("autosaved %1 %2").arg(ticks).arg(path));
     });
     QObject::connect(&main, &TForm1::firstShown, [&] {
-        say(QStringLiteral("shown %1 | autosave [%2]").arg(main.windowTitle(), main.AutoSaveFileName));
+        say(QStringLiteral("shown %1 | autosave [%2]")
+                .arg(main.windowTitle(), main.card().AutoSaveFileName()));
         if (qEnvironmentVariableIsSet("SOVAREL_HOST_RECOVER"))
             QTimer::singleShot(0, &main, [&main] { recover(main); });
     });

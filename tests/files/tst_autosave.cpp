@@ -180,11 +180,11 @@ void TestAutoSave::startUp()
     if (!oldDeleted)
         expected << old;
     if (timerMs > 0) {
-        QVERIFY(CardAutoSave::isAutoSaveName(QFileInfo(w.AutoSaveFileName).fileName()));
-        QCOMPARE(QFileInfo(w.AutoSaveFileName).absolutePath() + QLatin1Char('/'), env.tmpDir());
-        expected << w.AutoSaveFileName;
+        QVERIFY(CardAutoSave::isAutoSaveName(QFileInfo(w.card().AutoSaveFileName()).fileName()));
+        QCOMPARE(QFileInfo(w.card().AutoSaveFileName()).absolutePath() + QLatin1Char('/'), env.tmpDir());
+        expected << w.card().AutoSaveFileName();
     } else {
-        QVERIFY(w.AutoSaveFileName.isEmpty());
+        QVERIFY(w.card().AutoSaveFileName().isEmpty());
     }
     QCOMPARE(listLines(env), expected);
     QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
@@ -204,7 +204,7 @@ void TestAutoSave::normalCloseRemovesItsLineAndFile()
         TForm1 w(dialogs);
         w.FormShow();
         QVERIFY(w.cardAutoSave->AutoSaveTimer());
-        const QString own = w.AutoSaveFileName;
+        const QString own = w.card().AutoSaveFileName();
         QVERIFY(QFileInfo(own).size() > 0);
         QCOMPARE(listLines(env), (QStringList{other, own}));
 
@@ -228,13 +228,13 @@ void TestAutoSave::closeCalledOffKeepsEverything()
     TForm1 w(dialogs);
     w.FormShow();
     QVERIFY(w.cardAutoSave->AutoSaveTimer());
-    w.Saved = false;
+    w.card().markModified();
     dialogs.messageAnswers.push_back(QMessageBox::Cancel);
     QVERIFY(!w.close());
-    QVERIFY(QFileInfo(w.AutoSaveFileName).size() > 0);
-    QCOMPARE(listLines(env), QStringList{w.AutoSaveFileName});
+    QVERIFY(QFileInfo(w.card().AutoSaveFileName()).size() > 0);
+    QCOMPARE(listLines(env), QStringList{w.card().AutoSaveFileName()});
     QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
-    w.Saved = true;
+    w.card().markSaved();
 }
 
 void TestAutoSave::neverThenAnInterval()
@@ -244,13 +244,13 @@ void TestAutoSave::neverThenAnInterval()
     TForm1 w(dialogs);
     w.FormShow();
     QVERIFY(w.cardAutoSave->AutoSaveTimer());
-    const QString first = w.AutoSaveFileName;
+    const QString first = w.card().AutoSaveFileName();
     MainCommands& c = *w.commands();
 
     c.N26->trigger();
     QCOMPARE(checkedItems(c), QStringLiteral("N26"));
     QVERIFY(!w.AutoSave->isActive());
-    QVERIFY(w.AutoSaveFileName.isEmpty());
+    QVERIFY(w.card().AutoSaveFileName().isEmpty());
     QVERIFY(!QFileInfo::exists(first));
     QVERIFY(!QFileInfo::exists(env.tmpDir() + CardAutoSave::kListName));
     QCOMPARE(stored(env, "AutoSaveTime"), QStringLiteral("none"));
@@ -261,16 +261,16 @@ void TestAutoSave::neverThenAnInterval()
     QCOMPARE(checkedItems(c), QStringLiteral("N51"));
     QVERIFY(w.AutoSave->isActive());
     QCOMPARE(w.AutoSave->interval(), 300000);
-    QVERIFY(!w.AutoSaveFileName.isEmpty());
-    QCOMPARE(listLines(env), QStringList{w.AutoSaveFileName});
+    QVERIFY(!w.card().AutoSaveFileName().isEmpty());
+    QCOMPARE(listLines(env), QStringList{w.card().AutoSaveFileName()});
     QCOMPARE(stored(env, "AutoSaveTime"), QStringLiteral("5"));
 
     // Another interval keeps the path.
-    const QString second = w.AutoSaveFileName;
+    const QString second = w.card().AutoSaveFileName();
     c.N301->trigger();
     QCOMPARE(checkedItems(c), QStringLiteral("N301"));
     QCOMPARE(w.AutoSave->interval(), 1800000);
-    QCOMPARE(w.AutoSaveFileName, second);
+    QCOMPARE(w.card().AutoSaveFileName(), second);
     QCOMPARE(listLines(env), QStringList{second});
     QCOMPARE(stored(env, "AutoSaveTime"), QStringLiteral("30"));
 }
@@ -283,21 +283,21 @@ void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
     w.FormShow();
     const TitlePageData title = cardfix::filledTitlePage();
     w.titlePage->setData(title);
-    w.Saved = false;
-    w.FName = env.path(QStringLiteral("урок.svk"));
+    w.card().markModified();
+    w.card().setFName(env.path(QStringLiteral("урок.svk")));
     const QString caption = w.windowTitle();
 
     QSignalSpy saved(w.cardAutoSave, &CardAutoSave::autoSaved);
     w.AutoSave->setInterval(1);
     QVERIFY(saved.wait());
     w.AutoSave->stop();
-    QVERIFY(!w.Saved);
+    QVERIFY(!w.card().Saved());
     QCOMPARE(w.windowTitle(), caption);
-    QCOMPARE(w.FName, env.path(QStringLiteral("урок.svk")));
-    QVERIFY(!QFileInfo::exists(w.FName));
+    QCOMPARE(w.card().FName(), env.path(QStringLiteral("урок.svk")));
+    QVERIFY(!QFileInfo::exists(w.card().FName()));
     QVERIFY(dialogs.messages.isEmpty());
 
-    const auto card = cardfix::loadAutoSave(w.AutoSaveFileName);
+    const auto card = cardfix::loadAutoSave(w.card().AutoSaveFileName());
     QVERIFY(card);
     QCOMPARE(card->titlePage, title);
     QVERIFY(card->generalView.has_value());
@@ -306,9 +306,9 @@ void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
     QVERIFY(w.cardAutoSave->lastError().isEmpty());
 
     // Nor does a tick mark a saved card as changed.
-    w.Saved = true;
+    w.card().markSaved();
     QVERIFY(w.cardAutoSave->AutoSaveTimer());
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
 }
 
 void TestAutoSave::failedTickIsShownInTheStatusBar()
@@ -317,7 +317,7 @@ void TestAutoSave::failedTickIsShownInTheStatusBar()
     auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
-    const QString good = w.AutoSaveFileName;
+    const QString good = w.card().AutoSaveFileName();
     // The autosave file's place is taken by a folder: the tick cannot write.
     QVERIFY(QFile::remove(good));
     QVERIFY(QDir().mkpath(good));
@@ -368,19 +368,19 @@ void TestAutoSave::namesAreFreshAndExclusive()
     TForm1 w(dialogs);
     w.FormShow();
     // Choosing again and again never takes an existing file.
-    QSet<QString> names{w.AutoSaveFileName};
+    QSet<QString> names{w.card().AutoSaveFileName()};
     for (int i = 0; i < 200; ++i) {
-        w.AutoSaveFileName.clear();
+        w.card().setAutoSaveFileName(QString());
         w.cardAutoSave->EnableAutoSave();
-        QVERIFY(!names.contains(w.AutoSaveFileName));
-        names.insert(w.AutoSaveFileName);
-        QVERIFY(QFileInfo::exists(w.AutoSaveFileName));
+        QVERIFY(!names.contains(w.card().AutoSaveFileName()));
+        names.insert(w.card().AutoSaveFileName());
+        QVERIFY(QFileInfo::exists(w.card().AutoSaveFileName()));
     }
     QCOMPARE(listLines(env).size(), 201);
     // A chosen path is kept.
-    const QString kept = w.AutoSaveFileName;
+    const QString kept = w.card().AutoSaveFileName();
     w.cardAutoSave->EnableAutoSave();
-    QCOMPARE(w.AutoSaveFileName, kept);
+    QCOMPARE(w.card().AutoSaveFileName(), kept);
 }
 
 void TestAutoSave::recoveryList()
@@ -437,7 +437,7 @@ void TestAutoSave::recoveryLoad()
     w.FormShow();
     TForm12& r = *w.Form12;
     QVERIFY(r.isVisible());
-    const QString own = w.AutoSaveFileName;
+    const QString own = w.card().AutoSaveFileName();
     QCOMPARE(listLines(env), (QStringList{old, own}));
 
     QVERIFY(r.BitBtn1Click());
@@ -446,11 +446,11 @@ void TestAutoSave::recoveryLoad()
     QVERIFY(!QFileInfo::exists(old));
     QCOMPARE(w.windowTitle(), QStringLiteral("ЗИВ Веленор 1.0 - Repair_07394.svk"));
     QCOMPARE(w.titlePage->data().topic, QStringLiteral("Восстанавливаемая"));
-    QVERIFY(w.FName.isEmpty());
-    QVERIFY(!w.Saved);
+    QVERIFY(w.card().FName().isEmpty());
+    QVERIFY(!w.card().Saved());
     QVERIFY(r.LoadFile);
     QVERIFY(!r.isVisible());
-    QCOMPARE(w.AutoSaveFileName, own);
+    QCOMPARE(w.card().AutoSaveFileName(), own);
     QVERIFY(w.AutoSave->isActive());
     QCOMPARE(listLines(env), QStringList{old}); // the old line stays; this run's went
     QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
@@ -472,7 +472,7 @@ void TestAutoSave::recoveryLoadOfADamagedFile()
     QVERIFY(TestEnv::writeFile(damaged, QByteArray("PK\x05\x06 повреждённый архив").repeated(4)));
     writeList(env, {damaged});
     w.titlePage->setTopic(QStringLiteral("Текущая"));
-    w.Saved = true;
+    w.card().markSaved();
     const QString caption = w.windowTitle();
 
     TForm12& r = *w.Form12;
@@ -489,7 +489,7 @@ void TestAutoSave::recoveryLoadOfADamagedFile()
     QCOMPARE(dialogs.lastMessageText(), QStringLiteral("Ошибка чтения файла. Возможно файл повреждён."));
     QCOMPARE(w.titlePage->data().topic, QStringLiteral("Текущая"));
     QCOMPARE(w.windowTitle(), caption);
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
     QVERIFY(r.isVisible());
     r.LoadFile = true;
     r.close();

@@ -7,14 +7,21 @@
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
+#include "card/GeneralView.h"
 #include "card/LessonTable.h"
 #include "card/PaperSetting.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "editors/TitleTemplateEditor.h"
 #include "files/CardCommands.h"
+#include "output/PageSetupDialog.h"
+#include "richtext/FlowEditor.h"
+#include "richtext/PagedView.h"
 #include "richtext/TableEditor.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -48,8 +55,13 @@ struct Snapshot
 
     static Snapshot of(TForm1& w)
     {
-        return {w.titlePage->data(), w.lessonTable->RichViewEdit1->toDocument(), w.Form13->templateDocument(),
-                w.SetPaper, w.FName, w.windowTitle(), w.Saved};
+        return {w.titlePage->data(),
+                w.lessonTable->RichViewEdit1->toDocument(),
+                w.Form13->templateDocument(),
+                w.card().SetPaper(),
+                w.card().FName(),
+                w.windowTitle(),
+                w.card().Saved()};
     }
     bool cardEquals(const Snapshot& o) const
     {
@@ -63,9 +75,9 @@ void fillCard(TForm1& w, const CardFile& card)
     w.titlePage->setData(card.titlePage);
     QVERIFY(w.lessonTable->loadTemplate(card.table));
     w.Form13->LoadTemplate(card.titleTemplate);
-    w.InitSetPaper(true, *card.paperSet);
-    w.UpdateScaleRichViewFromRecord();
-    w.Saved = false;
+    w.card().InitSetPaper(true, *card.paperSet);
+    w.card().UpdateScaleRichViewFromRecord();
+    w.card().markModified();
 }
 
 } // namespace
@@ -104,6 +116,15 @@ private Q_SLOTS:
     void saveIntoAMissingFolderSaysWhy();
     void commandLineArgument();
     void damagedCommandLineArgument();
+    void newFromTheGeneralViewTabStartsFromTheDefaults();
+    void newWithoutATableTemplateKeepsTheCard_data();
+    void newWithoutATableTemplateKeepsTheCard();
+    void marginsInMillimetresKeepTheirSize();
+    void cardsWrittenInCentimetresReadAsBefore();
+    void failedSaveAsKeepsTheFileNameAndCaption();
+    void overwriteQuestionNamesTheFileReplaced_data();
+    void overwriteQuestionNamesTheFileReplaced();
+    void anotherCardClosesTheTemplateEditorFirst();
 
 private:
     TForm1& w() { return *m_form; }
@@ -173,10 +194,10 @@ void TestCardCommands::saveNames()
     QFETCH(QString, caption);
 
     if (!current.isEmpty()) {
-        w().FName = path(current);
-        w().SetCardCaption(w().FName);
+        w().card().setFName(path(current));
+        w().card().setCaptionName(w().card().FName());
     }
-    w().Saved = false;
+    w().card().markModified();
     if (chosen != QLatin1String("-"))
         dialogs().fileAnswers.push_back(answer(chosen.isEmpty() ? QString() : path(chosen)));
 
@@ -187,11 +208,11 @@ void TestCardCommands::saveNames()
     QCOMPARE(files, written.isEmpty() ? QStringList() : QStringList{written});
     if (!written.isEmpty()) {
         QVERIFY(CardFile::load(path(written), cardfix::kPassword));
-        QCOMPARE(w().FName, path(written));
-        QVERIFY(w().Saved);
-        QVERIFY(!w().SaveAsButton);
+        QCOMPARE(w().card().FName(), path(written));
+        QVERIFY(w().card().Saved());
+        QVERIFY(!w().card().SaveAsButton());
     } else {
-        QVERIFY(!w().Saved);
+        QVERIFY(!w().card().Saved());
     }
     QCOMPARE(w().windowTitle(), kPrefix + caption);
     QCOMPARE(dialogs().unexpectedCalls, 0);
@@ -201,12 +222,12 @@ void TestCardCommands::saveAsCancelledOnANewCardAddsNoExtensionLater()
 {
     dialogs().fileAnswers.push_back(std::nullopt);
     QVERIFY(!w().cardCommands->N5Click());
-    QVERIFY(w().SaveAsButton);
+    QVERIFY(w().card().SaveAsButton());
     // The next Save asks again and keeps the name as chosen.
     dialogs().fileAnswers.push_back(answer(path(QStringLiteral("урок.txt"))));
     QVERIFY(w().cardCommands->N4Click());
     QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt"))));
-    QVERIFY(!w().SaveAsButton);
+    QVERIFY(!w().card().SaveAsButton());
     // A plain Save then appends the card extension.
     QVERIFY(w().cardCommands->N4Click());
     QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt.svk"))));
@@ -270,17 +291,17 @@ void TestCardCommands::promptBeforeNewAndOpen()
     if (!runs) {
         QVERIFY(after.cardEquals(before));
         QCOMPARE(after.caption, before.caption);
-        QVERIFY(!w().Saved);
+        QVERIFY(!w().card().Saved());
         return;
     }
-    QVERIFY(w().Saved);
+    QVERIFY(w().card().Saved());
     if (open) {
         QCOMPARE(after.titlePage, other.titlePage);
-        QCOMPARE(w().FName, otherPath);
+        QCOMPARE(w().card().FName(), otherPath);
         QCOMPARE(after.caption, kPrefix + QStringLiteral("другая.svk"));
     } else {
         QCOMPARE(after.titlePage.topic, QString());
-        QVERIFY(w().FName.isEmpty());
+        QVERIFY(w().card().FName().isEmpty());
         QCOMPARE(after.caption, kPrefix + QStringLiteral("Безимени.svk"));
     }
 }
@@ -289,21 +310,21 @@ void TestCardCommands::newCardState()
 {
     const int freshRows = w().lessonTable->RichViewEdit1->toDocument().body.front().table().rows;
     fillCard(w(), cardfix::card(m_env->dataDir(), 7));
-    w().FName = path(QStringLiteral("старая.svk"));
-    w().Saved = true;
+    w().card().setFName(path(QStringLiteral("старая.svk")));
+    w().card().markSaved();
     w().SetActivePage(1);
 
     QVERIFY(w().cardCommands->N2Click());
     QVERIFY(dialogs().messages.isEmpty()); // nothing unsaved: no question
-    QVERIFY(w().FName.isEmpty());
-    QVERIFY(w().Saved);
+    QVERIFY(w().card().FName().isEmpty());
+    QVERIFY(w().card().Saved());
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Безимени.svk"));
     QCOMPARE(w().PageControl1->currentIndex(), 0);
     QCOMPARE(w().titlePage->data().subject, TitlePageData::SubjectPrompt);
     QCOMPARE(w().titlePage->EduPurpose(), 0);
     QCOMPARE(w().lessonTable->RichViewEdit1->toDocument().body.front().table().rows, freshRows);
     QCOMPARE(w().lessonTable->NumStage, 1); // the fresh table's first row
-    QCOMPARE(w().SetPaper, TPaperSetting::newCardDefaults());
+    QCOMPARE(w().card().SetPaper(), TPaperSetting::newCardDefaults());
     TForm13 fresh;
     QVERIFY(fresh.LoadTemplate(m_env->dataDir() + QStringLiteral("Title.tmp")));
     QVERIFY(w().Form13->templateDocument() == fresh.templateDocument());
@@ -374,9 +395,9 @@ void TestCardCommands::unreadableCardKeepsTheCurrentOne()
 
     // The current card, unsaved, from a file of its own.
     fillCard(w(), cardfix::card(m_env->dataDir(), 4));
-    w().FName = path(QStringLiteral("текущая.svk"));
-    w().SetCardCaption(w().FName);
-    w().Saved = true;
+    w().card().setFName(path(QStringLiteral("текущая.svk")));
+    w().card().setCaptionName(w().card().FName());
+    w().card().markSaved();
     const Snapshot before = Snapshot::of(w());
 
     dialogs().fileAnswers.push_back(answer(bad));
@@ -393,8 +414,8 @@ void TestCardCommands::unreadableCardKeepsTheCurrentOne()
     QVERIFY(after.cardEquals(before));
     QCOMPARE(after.fileName, before.fileName);
     QCOMPARE(after.caption, before.caption);
-    QVERIFY(w().Saved);
-    QVERIFY(!w().ErrorFile);
+    QVERIFY(w().card().Saved());
+    QVERIFY(!w().card().ErrorFile());
     QVERIFY(w().PageControl1->isVisibleTo(&w()));
 
     // The program goes on: the card still saves to its own file.
@@ -414,7 +435,7 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
     // (a limit that holds for every user, the superuser included).
     QVERIFY(w().lessonTable->loadTemplate(cardfix::card(m_env->dataDir(), 40).table));
     w().titlePage->setTopic(QStringLiteral("Изменённая тема"));
-    w().Saved = false;
+    w().card().markModified();
     rlimit old{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
     rlimit small = old;
@@ -427,7 +448,7 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
 
     QVERIFY2(!written, qPrintable(QStringLiteral("%1 -> %2").arg(previous.size()).arg(QFileInfo(target).size())));
     QCOMPARE(TestEnv::readFile(target), previous);
-    QVERIFY(!w().Saved);
+    QVERIFY(!w().card().Saved());
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Урок.svk"));
     QCOMPARE(dialogs().messages.size(), 1);
     QCOMPARE(dialogs().messages.constFirst().caption, QStringLiteral("Ошибка при сохранении"));
@@ -439,10 +460,10 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
 
 void TestCardCommands::saveIntoAMissingFolderSaysWhy()
 {
-    w().Saved = false;
-    w().FName = path(QStringLiteral("нет такой папки/урок.svk"));
+    w().card().markModified();
+    w().card().setFName(path(QStringLiteral("нет такой папки/урок.svk")));
     QVERIFY(!w().cardCommands->N4Click());
-    QVERIFY(!w().Saved);
+    QVERIFY(!w().card().Saved());
     QCOMPARE(dialogs().messages.size(), 1);
     QVERIFY2(dialogs().lastMessageText().contains(QStringLiteral("не существует")),
              qPrintable(dialogs().lastMessageText()));
@@ -464,12 +485,12 @@ void TestCardCommands::commandLineArgument()
     window.FormShow();
     QCOMPARE(dialogs.messages.size(), 0);
     QCOMPARE(dialogs.files.size(), 0);
-    QCOMPARE(window.FName, first);
+    QCOMPARE(window.card().FName(), first);
     QCOMPARE(window.windowTitle(), kPrefix + QStringLiteral("Первая.svk"));
     QCOMPARE(window.titlePage->data(), card.titlePage);
-    QVERIFY(window.Saved);
-    QVERIFY(!window.isClickOnFile);
-    QCOMPARE(window.SetPaper, PaperSetting::read(*card.paperSet));
+    QVERIFY(window.card().Saved());
+    QVERIFY(!window.card().isClickOnFile());
+    QCOMPARE(window.card().SetPaper(), PaperSetting::read(*card.paperSet));
 }
 
 void TestCardCommands::damagedCommandLineArgument()
@@ -486,9 +507,244 @@ void TestCardCommands::damagedCommandLineArgument()
     QVERIFY(window.formShowDone());
     QCOMPARE(dialogs.lastMessageText(), QStringLiteral("Ошибка чтения файла. Возможно файл повреждён."));
     // The start-up went on with a new card, not bound to the damaged file.
-    QVERIFY(window.FName.isEmpty());
+    QVERIFY(window.card().FName().isEmpty());
     QCOMPARE(window.windowTitle(), kPrefix + QStringLiteral("Безимени.svk"));
     QCOMPARE(stored(*m_env, "ShutdownAppNormal"), QStringLiteral("0"));
+}
+
+void TestCardCommands::newFromTheGeneralViewTabStartsFromTheDefaults()
+{
+    rt::PagedView* view = w().generalView->SRichViewEdit1;
+    // The user opens the general view and changes the pages there.
+    w().PageControl1->setCurrentIndex(2);
+    QVERIFY(!w().card().Load());
+    view->setOrientation(QPageLayout::Portrait);
+    QVERIFY(view->setMarginsPt(QMarginsF(72, 72, 72, 72)));
+    QVERIFY(view->pageNumbersVisible());
+    QVERIFY(!w().card().Saved());
+    dialogs().messageAnswers.push_back(QMessageBox::No);
+
+    w().commands()->N2->trigger();
+    QCOMPARE(w().card().SetPaper(), TPaperSetting::newCardDefaults());
+    QCOMPARE(w().PageControl1->currentIndex(), 0);
+    QCOMPARE(view->orientation(), QPageLayout::Landscape);
+    QVERIFY(qAbs(view->pageSetup().marginsPt.left() - 0.21 * 72 / 2.54) < 1e-9);
+    // The button shows what prints: no numbers for a new card.
+    QVERIFY(!view->pageNumbersVisible());
+    QVERIFY(!w().generalView->ToolButton62->isChecked());
+    QVERIFY(w().card().Saved());
+    // Coming back to the general view keeps the new card's pages.
+    w().PageControl1->setCurrentIndex(2);
+    w().PageControl1->setCurrentIndex(0);
+    QCOMPARE(w().card().SetPaper(), TPaperSetting::newCardDefaults());
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+}
+
+void TestCardCommands::newWithoutATableTemplateKeepsTheCard_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("damaged") << QByteArray("<?xml version=\"1.0\"?><sovarel-document version=\"1.0\">");
+    QTest::newRow("no table") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
+        "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
+        "<body><p><t>text</t></p></body></sovarel-document>");
+}
+
+void TestCardCommands::newWithoutATableTemplateKeepsTheCard()
+{
+    QFETCH(QByteArray, content);
+    fillCard(w(), cardfix::card(m_env->dataDir(), 4));
+    w().card().setFName(path(QStringLiteral("текущая.svk")));
+    w().card().setCaptionName(w().card().FName());
+    w().PageControl1->setCurrentIndex(1);
+    const Snapshot before = Snapshot::of(w());
+    const int numStage = w().lessonTable->NumStage;
+    const QString templatePath = m_env->dataDir() + QStringLiteral("template.tmp");
+    QVERIFY(QFile::remove(templatePath));
+    if (!content.isEmpty())
+        QVERIFY(TestEnv::writeFile(templatePath, content));
+
+    dialogs().messageAnswers = {QMessageBox::No, QMessageBox::Ok};
+    QVERIFY(!w().cardCommands->N2Click());
+    QCOMPARE(dialogs().messages.size(), 2);
+    QCOMPARE(dialogs().messages.last().caption, QStringLiteral("Ошибка при создании"));
+    const Snapshot after = Snapshot::of(w());
+    QVERIFY(after.cardEquals(before));
+    QCOMPARE(after.fileName, before.fileName);
+    QCOMPARE(after.caption, before.caption);
+    QVERIFY(!w().card().Saved());
+    QCOMPARE(w().lessonTable->NumStage, numStage);
+    QCOMPARE(w().PageControl1->currentIndex(), 1);
+}
+
+void TestCardCommands::marginsInMillimetresKeepTheirSize()
+{
+    const int unit = 2; // "мм" in the units box
+    const double kCm = 72 / 2.54;
+    GeneralView* general = w().generalView;
+    rt::PagedView* view = general->SRichViewEdit1;
+    // Millimetres on the general view, margins of 20 mm set there through
+    // the page setup dialog.
+    w().PageControl1->setCurrentIndex(2);
+    general->ComboBox24->setCurrentIndex(unit);
+    Q_EMIT general->ComboBox24->activated(unit);
+    const double perCm = rt::fromPoints(kCm, view->measureUnit());
+    dialogs().dialogHandlers.push_back([perCm](QDialog* d) {
+        auto* setup = qobject_cast<PageSetupDialog*>(d);
+        if (!setup)
+            return int(QDialog::Rejected);
+        for (QDoubleSpinBox* box :
+             {setup->LeftMargin, setup->TopMargin, setup->RightMargin, setup->BottomMargin})
+            box->setValue(2 * perCm);
+        setup->accept();
+        return setup->result();
+    });
+    w().commands()->N23->trigger();
+    QVERIFY(qAbs(view->pageSetup().marginsPt.left() - 2 * kCm) < 0.01);
+    // Saved; the record and the file hold centimetres.
+    const QString file = path(QStringLiteral("поля.svk"));
+    dialogs().fileAnswers.push_back(answer(file));
+    QVERIFY(w().cardCommands->N4Click());
+    QCOMPARE(w().card().SetPaper().PMarginLeft, QStringLiteral("2"));
+    QVERIFY(CardFile::load(file, cardfix::kPassword)->paperSet->contains("MarginLeft=2\r\n"));
+
+    // Opened again in a new window (units box on "см"): the same pages.
+    m_form.reset();
+    FakeDialogs fresh;
+    TForm1 window(fresh);
+    window.FormShow();
+    QVERIFY(window.cardCommands->OpenGivenFile(file));
+    window.PageControl1->setCurrentIndex(2);
+    const QMarginsF margins = window.generalView->SRichViewEdit1->pageSetup().marginsPt;
+    for (double m : {margins.left(), margins.top(), margins.right(), margins.bottom()})
+        QVERIFY2(qAbs(m - 2 * kCm) < 0.01, qPrintable(QString::number(m)));
+    // And opened again in this window with the units box still on "мм":
+    // still the same pages.
+    window.generalView->ComboBox24->setCurrentIndex(unit);
+    Q_EMIT window.generalView->ComboBox24->activated(unit);
+    QVERIFY(window.cardCommands->OpenGivenFile(file));
+    window.PageControl1->setCurrentIndex(2);
+    QVERIFY(qAbs(window.generalView->SRichViewEdit1->pageSetup().marginsPt.top() - 2 * kCm) < 0.01);
+}
+
+void TestCardCommands::cardsWrittenInCentimetresReadAsBefore()
+{
+    // A card written in centimetres, the only unit cards were ever written
+    // in unless the units box was changed first.
+    CardFile card = cardfix::card(m_env->dataDir());
+    card.paperSet =
+        QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=1,5\r\n"
+                   "MarginTop=0,75\r\nMarginRight=2\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
+    const QString file = path(QStringLiteral("старая карта.svk"));
+    QVERIFY(card.save(file, cardfix::kPassword));
+    // Opened while the units box shows millimetres.
+    w().PageControl1->setCurrentIndex(2);
+    w().generalView->ComboBox24->setCurrentIndex(2);
+    Q_EMIT w().generalView->ComboBox24->activated(2);
+    QVERIFY(w().cardCommands->OpenGivenFile(file));
+    const QMarginsF m = w().generalView->SRichViewEdit1->pageSetup().marginsPt;
+    const double kCm = 72 / 2.54;
+    QVERIFY(qAbs(m.left() - 1.5 * kCm) < 1e-6);
+    QVERIFY(qAbs(m.top() - 0.75 * kCm) < 1e-6);
+    QVERIFY(qAbs(m.right() - 2 * kCm) < 1e-6);
+    QVERIFY(qAbs(m.bottom() - kCm) < 1e-6);
+    // Saved again unchanged: the same texts.
+    QVERIFY(w().cardCommands->N4Click());
+    QCOMPARE(PaperSetting::read(*CardFile::load(file, cardfix::kPassword)->paperSet),
+             PaperSetting::read(*card.paperSet));
+}
+
+void TestCardCommands::failedSaveAsKeepsTheFileNameAndCaption()
+{
+    const QString first = path(QStringLiteral("первая.svk"));
+    dialogs().fileAnswers.push_back(answer(first));
+    QVERIFY(w().cardCommands->N4Click());
+    w().titlePage->setTopic(QStringLiteral("Другая тема"));
+    w().card().markModified();
+
+    dialogs().fileAnswers.push_back(answer(path(QStringLiteral("нет такой папки/вторая.svk"))));
+    dialogs().messageAnswers.push_back(QMessageBox::Ok);
+    QVERIFY(!w().cardCommands->N5Click());
+    QCOMPARE(dialogs().messages.size(), 1);
+    QCOMPARE(w().card().FName(), first);
+    QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("первая.svk"));
+    QVERIFY(!w().card().Saved());
+    QVERIFY(!w().card().SaveAsButton());
+    // The next Save goes to the card's own file again.
+    QVERIFY(w().cardCommands->N4Click());
+    QCOMPARE(CardFile::load(first, cardfix::kPassword)->titlePage.topic, QStringLiteral("Другая тема"));
+}
+
+void TestCardCommands::overwriteQuestionNamesTheFileReplaced_data()
+{
+    QTest::addColumn<QString>("chosen");   // in the Save dialog
+    QTest::addColumn<QString>("existing"); // a file there before
+    QTest::addColumn<int>("reply");        // to our question; 0: none asked
+    QTest::addColumn<bool>("written");
+    QTest::newRow("extension added, file exists, replaced") << "урок"
+                                                            << "урок.svk" << int(QMessageBox::Yes) << true;
+    QTest::newRow("extension added, file exists, kept") << "урок"
+                                                        << "урок.svk" << int(QMessageBox::No) << false;
+    QTest::newRow("урок.txt: урок.txt.svk exists") << "урок.txt"
+                                                   << "урок.txt.svk" << int(QMessageBox::No) << false;
+    QTest::newRow("the dialog's own name exists: the dialog asked") << "урок.svk"
+                                                                    << "урок.svk" << 0 << true;
+    QTest::newRow("nothing there") << "урок"
+                                   << "" << 0 << true;
+}
+
+void TestCardCommands::overwriteQuestionNamesTheFileReplaced()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, existing);
+    QFETCH(int, reply);
+    QFETCH(bool, written);
+    const QByteArray old("прежний файл");
+    if (!existing.isEmpty())
+        QVERIFY(TestEnv::writeFile(path(existing), old));
+    const QString target = CardCommands::withCardExtension(path(chosen));
+    w().card().markModified();
+    dialogs().fileAnswers.push_back(answer(path(chosen)));
+    if (reply != 0)
+        dialogs().messageAnswers.push_back(QMessageBox::StandardButton(reply));
+
+    QCOMPARE(w().cardCommands->N4Click(), written);
+    QCOMPARE(dialogs().messages.size(), reply != 0 ? 1 : 0);
+    if (reply != 0) {
+        QCOMPARE(dialogs().messages.first().caption, QStringLiteral("Подтверждение замены"));
+        QVERIFY(dialogs().messages.first().text.contains(QDir::toNativeSeparators(target)));
+    }
+    if (written) {
+        QVERIFY(CardFile::load(target, cardfix::kPassword));
+        QCOMPARE(w().card().FName(), target);
+    } else {
+        QCOMPARE(TestEnv::readFile(target), old);
+        QVERIFY(w().card().FName().isEmpty());
+        QVERIFY(!w().card().Saved());
+    }
+    QCOMPARE(dialogs().unexpectedCalls, 0);
+}
+
+void TestCardCommands::anotherCardClosesTheTemplateEditorFirst()
+{
+    const CardFile other = cardfix::card(m_env->dataDir());
+    const QString otherPath = path(QStringLiteral("другая.svk"));
+    QVERIFY(other.save(otherPath, cardfix::kPassword));
+    w().commands()->N22->trigger();
+    QVERIFY(w().Form13->isVisible());
+    QCOMPARE(w().Form13->windowModality(), Qt::ApplicationModal);
+    // Whatever reaches the main window's commands meanwhile (the recovery
+    // window, a command line): the template window lets go first.
+    QVERIFY(w().cardCommands->OpenGivenFile(otherPath));
+    QVERIFY(!w().Form13->isVisible());
+    QVERIFY(!w().Form13->RichViewEdit1->isLocked());
+    TForm13 expected;
+    expected.LoadTemplate(other.titleTemplate);
+    QVERIFY(w().Form13->templateDocument() == expected.templateDocument());
+    // "Отмена" of the closed window has nothing of the old card to bring back.
+    w().titleTemplateEditor->BitBtn1Click();
+    QVERIFY(w().Form13->templateDocument() == expected.templateDocument());
 }
 
 QTEST_MAIN(TestCardCommands)

@@ -80,7 +80,7 @@ void TestOutputWiring::previewAndPageSetup()
     TestEnv env;
     FakeDialogs dialogs;
     TForm1 w(dialogs, options());
-    w.composition().setLessonTableSource([] { return benchgen::makeLessonTable({20, 3, 1}); });
+    w.card().composition().setLessonTableSource([] { return benchgen::makeLessonTable({20, 3, 1}); });
     rt::PagedView* view = w.generalView->SRichViewEdit1;
     view->setDisplayMode(rt::PagedView::DisplayMode::Editing);
 
@@ -107,12 +107,13 @@ void TestOutputWiring::previewAndPageSetup()
         setup->accept();
         return setup->result();
     });
-    w.Saved = true;
+    w.card().markSaved();
     w.Form5->ToolButton2->click();
     QCOMPARE(dialogs.execClasses, QList<QString>{QStringLiteral("PageSetupDialog")});
     QCOMPARE(view->orientation() == QPageLayout::Landscape, !wasLandscape);
-    QVERIFY(!w.Saved);
-    QCOMPARE(w.SetPaper.OrientationPaper, wasLandscape ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
+    QVERIFY(!w.card().Saved());
+    QCOMPARE(w.card().SetPaper().OrientationPaper,
+             wasLandscape ? QStringLiteral("Portrait") : QStringLiteral("Landscape"));
     const int after = view->pageCount();
     QVERIFY(after != before);
     QCOMPARE(w.Form5->currentPage(), 1);
@@ -125,9 +126,9 @@ void TestOutputWiring::previewAndPageSetup()
 
     // Cancel changes nothing.
     dialogs.dialogHandlers.push_back([](QDialog*) { return int(QDialog::Rejected); });
-    w.Saved = true;
+    w.card().markSaved();
     w.commands()->N23->trigger();
-    QVERIFY(w.Saved);
+    QVERIFY(w.card().Saved());
     QCOMPARE(view->pageCount(), after);
 }
 
@@ -156,11 +157,11 @@ void TestOutputWiring::printsLastComposition()
     TestEnv env;
     FakeDialogs dialogs;
     TForm1 w(dialogs, options());
-    w.composition().setLessonTableSource([] { return benchgen::makeLessonTable({6, 3, 1}); });
-    w.UpdateScaleRichView();
+    w.card().composition().setLessonTableSource([] { return benchgen::makeLessonTable({6, 3, 1}); });
+    w.card().UpdateScaleRichView();
     const int composed = w.generalView->SRichViewEdit1->pageCount();
     // The card grows, but nothing composes it before printing.
-    w.composition().setLessonTableSource([] { return benchgen::makeLessonTable({60, 3, 1}); });
+    w.card().composition().setLessonTableSource([] { return benchgen::makeLessonTable({60, 3, 1}); });
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("печать.pdf"));

@@ -129,6 +129,7 @@ private Q_SLOTS:
     void selectionRowsDeleted();
 
     void undoGroupAcrossCells();
+    void cleanStateFollowsUndoAndRedo();
     void typingInTurnIsSeparateSteps();
     void undoMovesCaretThroughVeto();
     void clearingHistory();
@@ -670,6 +671,63 @@ void TestTableEditor::undoGroupAcrossCells()
     e.undo(); // the typing
     QCOMPARE(cellText(e, 6, 1), QStringLiteral("6,1"));
     QVERIFY(!e.canUndo());
+}
+
+void TestTableEditor::cleanStateFollowsUndoAndRedo()
+{
+    rt::TableEditor e;
+    QVERIFY(e.loadDocument(smallTable()));
+    showEditor(e);
+    QSignalSpy clean(&e, &rt::TableEditor::cleanChanged);
+    QVERIFY(e.isClean());
+    QVERIFY(e.EditCell(6, 1));
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("ab"));
+    QVERIFY(!e.isClean());
+    e.setClean(); // saved with "ab"
+    QVERIFY(e.isClean());
+    // Typing on after the save is a step of its own, not part of "ab".
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("c"));
+    QVERIFY(!e.isClean());
+    e.undo();
+    QCOMPARE(cellText(e, 6, 1), QStringLiteral("ab6,1"));
+    QVERIFY(e.isClean());
+    e.undo();
+    QVERIFY(!e.isClean());
+    e.redo();
+    QVERIFY(e.isClean());
+    // Structure and properties count as well.
+    e.insertRows(2, 1);
+    QVERIFY(!e.isClean());
+    e.undo();
+    QVERIFY(e.isClean());
+    e.setCellVAlign(1, 1, rt::VAlign::Middle);
+    QVERIFY(!e.isClean());
+    e.undo();
+    // Undone past the saved state, then something new: the saved state is
+    // gone for good, whatever is undone or redone.
+    e.undo();
+    QVERIFY(!e.isClean());
+    e.setCellContent(0, 0, textBody(QStringLiteral("new")));
+    QVERIFY(!e.isClean());
+    e.undo();
+    QVERIFY(!e.isClean());
+    e.redo();
+    QVERIFY(!e.isClean());
+    // Forgetting the history keeps the content unsaved; a load is clean.
+    e.clearUndo();
+    QVERIFY(!e.isClean());
+    e.setClean();
+    e.clearUndo();
+    QVERIFY(e.isClean());
+    QVERIFY(e.EditCell(6, 1));
+    QTest::keyClicks(e.cellEditor(), QStringLiteral("d"));
+    QVERIFY(!e.isClean());
+    QVERIFY(e.loadDocument(smallTable()));
+    QVERIFY(e.isClean());
+    // Every change of the state was announced.
+    for (const QList<QVariant>& args : std::as_const(clean))
+        QCOMPARE(args.size(), 1);
+    QVERIFY(clean.size() >= 10);
 }
 
 void TestTableEditor::typingInTurnIsSeparateSteps()
