@@ -48,19 +48,6 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// The text a cell shows, pictures left out.
-QString cellText(const rt::TableEditor& table, int row, int col)
-{
-    const QTextDocument* doc = table.cellDocument(row, col);
-    return doc ? doc->toPlainText() : QString();
-}
-
-bool startsHere(const rt::TableEditor& table, int row, int col)
-{
-    const rt::CellPos main = table.GetMainCell(row, col);
-    return main.row == row && main.col == col;
-}
-
 CardFinding titleFinding(const QString& text, QWidget* field)
 {
     CardFinding f;
@@ -94,18 +81,12 @@ struct SpellPlace
 
 QString CardCheck::columnName(int col)
 {
-    static const std::array<QString, 11> names = {
-        QStringLiteral("№"),
-        QStringLiteral("Этап урока"),
-        QStringLiteral("Время, мин"),
-        QStringLiteral("Цель этапа"),
-        QStringLiteral("Деятельность учителя"),
-        QStringLiteral("Деятельность обучающихся"),
-        QStringLiteral("Формы работы / средства"),
-        QStringLiteral("Личностные"),
-        QStringLiteral("Регулятивные"),
-        QStringLiteral("Познавательные"),
-        QStringLiteral("Коммуникативные")};
+    static const std::array<QString, 7> names = {
+        QStringLiteral("№"),          QStringLiteral("Этап урока"),           QStringLiteral("Время, мин"),
+        QStringLiteral("Цель этапа"), QStringLiteral("Деятельность учителя"), QStringLiteral("Деятельность обучающихся"),
+        QStringLiteral("Формы работы / средства")};
+    if (col >= LessonFigures::groupColumn(0) && col < LessonFigures::groupColumn(LessonFigures::kGroupCount))
+        return LessonFigures::groupName(col - LessonFigures::groupColumn(0));
     return col >= 0 && col < int(names.size()) ? names.at(std::size_t(col)) : QString::number(col + 1);
 }
 
@@ -166,7 +147,7 @@ void CardCheck::checkTable(QList<CardFinding>& out) const
         return;
     }
     for (const LessonFigures::Stage& s : f.stages) {
-        if (isBlank(cellText(m_table, s.row, LessonFigures::kNameColumn)))
+        if (isBlank(LessonFigures::cellText(m_table, s.row, LessonFigures::kNameColumn)))
             out << tableFinding(QStringLiteral("Этап %1: не указано название.").arg(s.label), s.row,
                                 LessonFigures::kNameColumn);
         if (s.time == LessonMinutes::Kind::Empty)
@@ -229,14 +210,14 @@ void CardCheck::checkSpelling(QList<CardFinding>& out) const
     QString stageLabel;
     for (int r = LessonFigures::kFirstBodyRow; r < m_table.rowCount(); ++r) {
         if (m_table.isMainCell(r, LessonFigures::kNumberColumn) || stageLabel.isEmpty()) {
-            stageLabel = cellText(m_table, r, LessonFigures::kNumberColumn).trimmed();
+            stageLabel = LessonFigures::cellText(m_table, r, LessonFigures::kNumberColumn).trimmed();
             if (stageLabel.isEmpty())
                 stageLabel = QStringLiteral("?");
         }
         for (int c = 1; c < m_table.columnCount(); ++c) {
-            if (!startsHere(m_table, r, c))
+            if (!LessonFigures::startsAt(m_table, r, c))
                 continue;
-            const QString text = cellText(m_table, r, c);
+            const QString text = LessonFigures::cellText(m_table, r, c);
             if (!isBlank(text)) {
                 SpellPlace p{QStringLiteral("этап %1, «%2»").arg(stageLabel, columnName(c)), text, nullptr, r, c};
                 places.append(p);

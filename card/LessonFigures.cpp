@@ -6,12 +6,6 @@
 
 namespace {
 
-QString cellText(const rt::TableEditor& table, int row, int col)
-{
-    const QTextDocument* doc = table.cellDocument(row, col);
-    return doc ? doc->toPlainText() : QString();
-}
-
 bool hasText(const rt::TableEditor& table, int row, int col)
 {
     const QTextDocument* doc = table.cellDocument(row, col);
@@ -26,14 +20,6 @@ bool hasText(const rt::TableEditor& table, int row, int col)
     return false;
 }
 
-// The cell (row, col) starts in this row and column: counted once however
-// many rows it spans.
-bool startsHere(const rt::TableEditor& table, int row, int col)
-{
-    const rt::CellPos main = table.GetMainCell(row, col);
-    return main.row == row && main.col == col;
-}
-
 QString shortened(const QString& text)
 {
     QString s = text.simplified();
@@ -41,6 +27,18 @@ QString shortened(const QString& text)
 }
 
 } // namespace
+
+QString LessonFigures::cellText(const rt::TableEditor& table, int row, int col)
+{
+    const QTextDocument* doc = table.cellDocument(row, col);
+    return doc ? doc->toPlainText() : QString();
+}
+
+bool LessonFigures::startsAt(const rt::TableEditor& table, int row, int col)
+{
+    const rt::CellPos main = table.GetMainCell(row, col);
+    return main.row == row && main.col == col;
+}
 
 QString LessonFigures::groupLetter(int group)
 {
@@ -77,7 +75,7 @@ LessonFigures LessonFigures::of(const rt::TableEditor& table, int lengthMinutes)
         }
         Stage& stage = f.stages.last();
         ++stage.rows;
-        if (startsHere(table, r, kTimeColumn)) {
+        if (startsAt(table, r, kTimeColumn)) {
             const QString text = cellText(table, r, kTimeColumn);
             const LessonMinutes m = LessonMinutes::parse(text);
             if (m.isRead()) {
@@ -94,7 +92,7 @@ LessonFigures LessonFigures::of(const rt::TableEditor& table, int lengthMinutes)
         if (uncovered > 0) {
             for (int g = 0; g < kGroupCount; ++g) {
                 const int col = groupColumn(g);
-                if (f.groupRow[std::size_t(g)] < 0 && startsHere(table, r, col) && hasText(table, r, col)) {
+                if (f.groupRow[std::size_t(g)] < 0 && startsAt(table, r, col) && hasText(table, r, col)) {
                     f.groupRow[std::size_t(g)] = r;
                     --uncovered;
                 }

@@ -56,6 +56,13 @@ struct LessonFigures
 
     static LessonFigures of(const rt::TableEditor& table, int lengthMinutes);
 
+    // Helpers for whoever reads a lesson table cell by cell.
+    // The text a cell shows (a picture stands as U+FFFC).
+    static QString cellText(const rt::TableEditor& table, int row, int col);
+    // The cell covering (row, col) starts there: a cell spanning several
+    // rows or columns is met once.
+    static bool startsAt(const rt::TableEditor& table, int row, int col);
+
     bool covers(int group) const { return groupRow[std::size_t(group)] >= 0; }
     // Minutes over the lesson's length, in tenths (negative: time left).
     int overTenths() const { return totalTenths - lengthMinutes * 10; }

@@ -3,6 +3,7 @@
 #include "CardCheck.h"
 #include "CardCheckWindow.h"
 #include "CardDocument.h"
+#include "LessonFigures.h"
 #include "LessonPlanStrip.h"
 #include "LessonTable.h"
 #include "LessonTypeDialog.h"
@@ -84,11 +85,7 @@ bool LessonPlanning::hasContent(const rt::TableEditor& table)
 {
     for (int r = LessonTable::kHeaderRows; r < table.rowCount(); ++r) {
         for (int c = 1; c < table.columnCount(); ++c) {
-            const rt::CellPos main = table.GetMainCell(r, c);
-            if (main.row != r || main.col != c)
-                continue;
-            const QTextDocument* doc = table.cellDocument(r, c);
-            if (doc && !doc->toPlainText().trimmed().isEmpty())
+            if (LessonFigures::startsAt(table, r, c) && !LessonFigures::cellText(table, r, c).trimmed().isEmpty())
                 return true;
         }
     }
@@ -212,8 +209,8 @@ void LessonPlanning::goTo(const CardFinding& finding)
     } else {
         return;
     }
-    if (m_window) {
-        m_window->raise();
+    // The keyboard goes to the main window; the findings window stays where
+    // it is, above it, for the next finding.
+    if (m_window)
         m_window->activateWindow();
-    }
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QToolButton>
 #include <QMenu>
 #include <QTextCursor>
 
@@ -139,5 +140,26 @@ int main(int argc, char** argv)
     std::printf("strip: %s -> %s\n", qPrintable(before), qPrintable(strip.TimeLabel->text()));
     report("strip update after a keystroke", keystroke, "2 ms");
     report("  of which counting the table", figures, "-");
+
+    // The costliest table to count: no stage plans the communicative
+    // results, so every cell of that column is looked at.
+    rt::Document unplanned = doc;
+    rt::Table& t = unplanned.body.front().table();
+    for (int r = t.headerRows; r < t.rows; ++r) {
+        if (!t.at(r, 10).covered)
+            t.at(r, 10).body = {rt::emptyParagraph()};
+    }
+    lt.loadTemplate(unplanned);
+    QCoreApplication::processEvents();
+    std::vector<double> worst;
+    for (int i = 0; i < 50; ++i) {
+        e->EditCell(middle, 2);
+        e->textCursor().insertText(QStringLiteral("1"));
+        QCoreApplication::processEvents();
+        worst.push_back(timeOnce([&] { strip.refresh(); }));
+    }
+    std::printf("strip: %s, %s\n", qPrintable(strip.TimeLabel->text()),
+                qPrintable(strip.GroupButtons[LessonFigures::Communicative]->text()));
+    report("strip update, one group planned nowhere", worst, "2 ms");
     return 0;
 }
