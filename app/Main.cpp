@@ -85,6 +85,7 @@ TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     FormCreate();
     CreateWindows();
     ConnectCommands();
+    CreateLessonPlanning();
 }
 
 TForm1::~TForm1()

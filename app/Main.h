@@ -17,6 +17,7 @@ class TForm5;
 class GeneralView;
 class LessonTable;
 class LessonTableTools;
+class LessonPlanning;
 class MainCommands;
 class PhraseMenus;
 class RunningWindows;
@@ -79,6 +80,7 @@ public:
     LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
     LessonTableTools* lessonTools = nullptr; // its toolbars, menus and spelling
     PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
+    LessonPlanning* lessonPlanning = nullptr; // time and УУД strip, stages by lesson type, card check
     QWidget* TabSheet3 = nullptr; // "Общий вид"
     GeneralView* generalView = nullptr; // the general view on TabSheet3
     QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
@@ -169,6 +171,7 @@ private:
     void CreateOutputWindows();
     void ConnectOutputCommands();
     void CreateLessonTable();
+    void CreateLessonPlanning(); // MainPlanning.cpp
     void PageControl1Change(int index);
     void OpenPhraseEditor(int list);
 

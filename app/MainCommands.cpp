@@ -156,6 +156,13 @@ void MainCommands::buildServiceMenu()
     N196 = item(N189, "N196", QStringLiteral("Коммуникативные результаты"));
 
     N22 = item(N184, "N22", QStringLiteral("Настройка шаблона титульного листа"));
+    N184->addSeparator();
+    StagesByLessonType1 = item(N184, "StagesByLessonType1", QStringLiteral("Этапы по типу урока…"));
+    StagesByLessonType1->setToolTip(QStringLiteral("Заполнить таблицу этапами урока по типу урока"));
+    CheckCard1 = item(N184, "CheckCard1", QStringLiteral("Проверить карту…"));
+    CheckCard1->setToolTip(QStringLiteral("Найти незаполненные поля, этапы без времени, "
+                                          "незапланированные УУД и ошибки в словах"));
+    N184->addSeparator();
     N24 = item(N184, "N24", QStringLiteral("Проверять обновления при загрузке"));
     N24->setCheckable(true);
 

@@ -77,6 +77,8 @@ public:
     QAction* N195 = nullptr;
     QAction* N196 = nullptr;
     QAction* N22 = nullptr; // "Настройка шаблона титульного листа"
+    QAction* StagesByLessonType1 = nullptr; // "Этапы по типу урока…"
+    QAction* CheckCard1 = nullptr;          // "Проверить карту…"
     QAction* N24 = nullptr; // "Проверять обновления при загрузке" (check item)
     QMenu* N25 = nullptr;   // "Выполнять периодические автосохранения"
     QAction* N51 = nullptr;

@@ -38,6 +38,14 @@ bool Settings::update() const
     return IniReadBool(m_path, s(kSection), s(kUpdate), false);
 }
 
+int Settings::lessonLength() const
+{
+    bool ok = false;
+    const int minutes =
+        IniReadString(m_path, s(kSection), s(kLessonLength), QString()).trimmed().toInt(&ok, 10);
+    return ok ? minutes : kDefaultLessonLength;
+}
+
 bool Settings::write(const char* key, const QString& value, bool withPermissionStep)
 {
     QString error;
@@ -70,6 +78,11 @@ bool Settings::setShutdownAppNormal(bool normal, bool withPermissionStep)
 bool Settings::setUpdate(bool on)
 {
     return write(kUpdate, on ? QStringLiteral("1") : QStringLiteral("0"), false);
+}
+
+bool Settings::setLessonLength(int minutes)
+{
+    return write(kLessonLength, QString::number(minutes), true);
 }
 
 void Settings::permissionStep()

@@ -23,6 +23,9 @@ public:
     static constexpr const char* kShutdownAppNormal = "ShutdownAppNormal";
     static constexpr const char* kUpdate = "update";
     static constexpr const char* kAutoSaveNone = "none";
+    // The lesson's length in minutes, chosen in the lesson table's strip.
+    static constexpr const char* kLessonLength = "LessonLength";
+    static constexpr int kDefaultLessonLength = 45;
 
     // `filePath`: the settings file's full path. Messages go through `dialogs`.
     Settings(QString filePath, Dialogs& dialogs, QWidget* parent = nullptr);
@@ -34,6 +37,8 @@ public:
     bool autoVerUpdate() const;     // default false
     bool shutdownAppNormal() const override; // default true
     bool update() const;            // default false
+    // Minutes; the default when absent or not a whole number.
+    int lessonLength() const;
 
     // Each returns false when the write failed (the user was told).
     bool setAutoSaveMinutes(int minutes) override; // with the permission step
@@ -43,6 +48,7 @@ public:
     // when this run's autosave file is removed does not.
     bool setShutdownAppNormal(bool normal, bool withPermissionStep = true) override;
     bool setUpdate(bool on); // no permission step
+    bool setLessonLength(int minutes); // with the permission step
 
     // Lets every local user read and write the settings file.
     void permissionStep();

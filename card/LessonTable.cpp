@@ -158,6 +158,10 @@ void LessonTable::buildPanel()
     button(SpeedButton2, "SpeedButton2", "substage-add", QStringLiteral("Добавить подэтап"));
     button(SpeedButton4, "SpeedButton4", "row-delete", QStringLiteral("Удалить строку таблицы"));
     button(SpeedButton3, "SpeedButton3", "table-settings", QStringLiteral("Настройка главной таблицы"));
+    column->addSpacing(8);
+    button(SpeedButton5, "SpeedButton5", "stages-by-type",
+           QStringLiteral("Этапы по типу урока: заполнить таблицу этапами урока того типа, что выбран на титульной "
+                          "странице, с временем и целью каждого этапа"));
     column->addStretch(1);
 
     TablePropMenu = new QMenu(this);

@@ -53,6 +53,7 @@ public:
     QToolButton* SpeedButton2 = nullptr; // add sub-stage
     QToolButton* SpeedButton4 = nullptr; // delete row
     QToolButton* SpeedButton3 = nullptr; // table settings menu
+    QToolButton* SpeedButton5 = nullptr; // stages by lesson type (its command is the card's planning aid)
     QMenu* TablePropMenu = nullptr;
     QTimer* TimerSetupCarretTable = nullptr;
     // Image 0 is drawn on the smart-popup button, image 1 on every phrase

@@ -155,6 +155,25 @@ QScrollArea* TitlePage::scrollBox() const
     return m_scroll;
 }
 
+QComboBox* TitlePage::rowField(Group group, int index) const
+{
+    const RowGroup& g = m_groups.at(std::size_t(group));
+    return index >= 0 && index < g.maxRows ? g.fields.at(std::size_t(index)) : nullptr;
+}
+
+QPushButton* TitlePage::addButton(Group group) const
+{
+    return m_groups.at(std::size_t(group)).add;
+}
+
+void TitlePage::showField(QWidget* field)
+{
+    if (!field || !m_content->isAncestorOf(field))
+        return;
+    m_scroll->ensureWidgetVisible(field, 40, 60);
+    field->setFocus(Qt::OtherFocusReason);
+}
+
 // ---- Construction ----------------------------------------------------------
 
 QComboBox* TitlePage::makeCombo(QWidget* parent, const char* name, const QStringList& items, int pixels)

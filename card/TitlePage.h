@@ -81,6 +81,12 @@ public:
 
     // The scroll box, for the page's owner (focus, scroll position).
     QScrollArea* scrollBox() const;
+    // The field of row `index` (0 is row 1) of a group, shown or not, and the
+    // group's "Добавить" button.
+    QComboBox* rowField(Group group, int index) const;
+    QPushButton* addButton(Group group) const;
+    // Scrolls the page to a field of the form and puts the focus into it.
+    void showField(QWidget* field);
 
 public Q_SLOTS:
     // "Добавить" of the educational, developmental, upbringing and

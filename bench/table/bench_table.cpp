@@ -3,6 +3,8 @@
 // a phrase, and building the seven phrase menus from the shipped lists.
 // Prints medians in milliseconds.
 #include "bench/common/LessonTableGenerator.h"
+#include "card/LessonFigures.h"
+#include "card/LessonPlanStrip.h"
 #include "card/LessonTable.h"
 #include "card/PhraseMenus.h"
 #include "platform/Dialogs.h"
@@ -11,7 +13,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
 #include <QMenu>
+#include <QTextCursor>
 
 #include <algorithm>
 #include <cstdio>
@@ -113,5 +118,48 @@ int main(int argc, char** argv)
         items += int(menus.menu(i)->actions().size());
     std::printf("phrase menus: %d items\n", items);
     report("PopupGeneration (seven shipped lists)", popups, "20 ms");
+
+    // The strip under the table after a keystroke: the whole table counted
+    // again (times of every stage, the four result groups) and shown.
+    load();
+    LessonPlanStrip strip(lt);
+    strip.show();
+    QCoreApplication::processEvents();
+    std::vector<double> figures, keystroke;
+    const QString before = strip.TimeLabel->text();
+    for (int i = 0; i < 50; ++i) {
+        e->EditCell(middle, 2);
+        QTextCursor c = e->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertText(i % 2 == 0 ? QStringLiteral("1") : QStringLiteral(" "));
+        // The keystroke's own layout and painting are not the strip's.
+        QCoreApplication::processEvents();
+        keystroke.push_back(timeOnce([&] { strip.refresh(); }));
+        figures.push_back(timeOnce([&] { LessonFigures::of(*e, 45); }));
+    }
+    std::printf("strip: %s -> %s\n", qPrintable(before), qPrintable(strip.TimeLabel->text()));
+    report("strip update after a keystroke", keystroke, "2 ms");
+    report("  of which counting the table", figures, "-");
+
+    // The costliest table to count: no stage plans the communicative
+    // results, so every cell of that column is looked at.
+    rt::Document unplanned = doc;
+    rt::Table& t = unplanned.body.front().table();
+    for (int r = t.headerRows; r < t.rows; ++r) {
+        if (!t.at(r, 10).covered)
+            t.at(r, 10).body = {rt::emptyParagraph()};
+    }
+    lt.loadTemplate(unplanned);
+    QCoreApplication::processEvents();
+    std::vector<double> worst;
+    for (int i = 0; i < 50; ++i) {
+        e->EditCell(middle, 2);
+        e->textCursor().insertText(QStringLiteral("1"));
+        QCoreApplication::processEvents();
+        worst.push_back(timeOnce([&] { strip.refresh(); }));
+    }
+    std::printf("strip: %s, %s\n", qPrintable(strip.TimeLabel->text()),
+                qPrintable(strip.GroupButtons[LessonFigures::Communicative]->text()));
+    report("strip update, one group planned nowhere", worst, "2 ms");
     return 0;
 }

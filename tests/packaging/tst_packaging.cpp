@@ -63,7 +63,7 @@ QStringList readOnlyData()
     const QString staged = TestEnv::stagedDataDir();
     QStringList files;
     static const QRegularExpression excluded(
-        QStringLiteral("^(setting\\.ini|customdic\\.lst|Menu/.*\\.lst|[a-z][a-z]_[A-Z][A-Z]\\.(aff|dic))$"));
+        QStringLiteral("^(setting\\.ini|customdic\\.lst|Menu/.*\\.lst|LessonTypes/.*\\.txt|[a-z][a-z]_[A-Z][A-Z]\\.(aff|dic))$"));
     for (const QString& f : tree(staged)) {
         if (!excluded.match(f).hasMatch())
             files << f;
@@ -142,6 +142,9 @@ void TestPackaging::stagedInstallTakesDestdirOnce()
         expected << kData + u'/' + dic + QStringLiteral(" -> /usr/share/hunspell/") + dic;
     for (const QString& f : QDir(TestEnv::stagedDataDir() + QStringLiteral("Menu")).entryList({"*.lst"}, QDir::Files))
         expected << QStringLiteral("usr/share/sovarel/defaults/Menu/") + f;
+    for (const QString& f :
+         QDir(TestEnv::stagedDataDir() + QStringLiteral("LessonTypes")).entryList({"*.txt"}, QDir::Files))
+        expected << QStringLiteral("usr/share/sovarel/defaults/LessonTypes/") + f;
     for (const QString& f : readOnlyData())
         expected << kData + u'/' + f;
     expected.sort();
@@ -175,7 +178,7 @@ void TestPackaging::directInstallMakesSharedFilesOnce()
 
     const QString data = root + QStringLiteral("/ЗИВ Веленор/");
     const QStringList shared = {QStringLiteral("setting.ini"), QStringLiteral("customdic.lst"),
-                                QStringLiteral("Menu/Stages.lst")};
+                                QStringLiteral("Menu/Stages.lst"), QStringLiteral("LessonTypes/NewKnowledge.txt")};
     for (const QString& f : shared) {
         const QFileInfo info(data + f);
         QVERIFY2(info.isFile() && !info.isSymLink(), qPrintable(f));
@@ -187,10 +190,12 @@ void TestPackaging::directInstallMakesSharedFilesOnce()
     // A second installation keeps what the users changed.
     QVERIFY(TestEnv::writeFile(data + QStringLiteral("setting.ini"), "[options]\r\nAutoSaveTime=5\r\n"));
     QVERIFY(TestEnv::writeFile(data + QStringLiteral("Menu/Stages.lst"), "изменено"));
+    QVERIFY(TestEnv::writeFile(data + QStringLiteral("LessonTypes/NewKnowledge.txt"), "изменено"));
     r = run(QStringLiteral(SOVAREL_CMAKE), install, env);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QCOMPARE(TestEnv::readFile(data + QStringLiteral("setting.ini")), QByteArray("[options]\r\nAutoSaveTime=5\r\n"));
     QCOMPARE(TestEnv::readFile(data + QStringLiteral("Menu/Stages.lst")), QByteArray("изменено"));
+    QCOMPARE(TestEnv::readFile(data + QStringLiteral("LessonTypes/NewKnowledge.txt")), QByteArray("изменено"));
 }
 
 void TestPackaging::desktopFilesValidate()

@@ -1,0 +1,37 @@
+// The main window's lesson planning aids: the time and УУД strip under the
+// lesson table, "Этапы по типу урока…" and "Проверить карту…".
+
+#include "Main.h"
+
+#include "MainCommands.h"
+#include "Settings.h"
+#include "card/LessonPlanStrip.h"
+#include "card/LessonPlanning.h"
+#include "card/LessonTable.h"
+#include "card/LessonTableTools.h"
+#include "card/StagePresets.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QTabWidget>
+#include <QToolButton>
+
+void TForm1::CreateLessonPlanning()
+{
+    lessonPlanning = new LessonPlanning(*m_card, m_dialogs, this, TabSheet2, this);
+    if (auto* layout = qobject_cast<QBoxLayout*>(TabSheet2->layout()))
+        layout->addWidget(lessonPlanning->strip());
+    lessonPlanning->setPresetDir(dataFile(StagePresets::folderName()));
+    lessonPlanning->setShowTab([this](int tab) { PageControl1->setCurrentIndex(tab); });
+    lessonPlanning->setSpellChecker(lessonTools->RVHunSpell1);
+    lessonPlanning->setLessonLength(m_settings->lessonLength());
+    connect(lessonPlanning, &LessonPlanning::lessonLengthChosen, this,
+            [this](int minutes) { m_settings->setLessonLength(minutes); });
+
+    m_commands->StagesByLessonType1->setIcon(lessonTable->SpeedButton5->icon());
+    m_commands->StagesByLessonType1->setEnabled(true);
+    connect(m_commands->StagesByLessonType1, &QAction::triggered, lessonPlanning,
+            &LessonPlanning::StagesByLessonType);
+    m_commands->CheckCard1->setEnabled(true);
+    connect(m_commands->CheckCard1, &QAction::triggered, lessonPlanning, &LessonPlanning::CheckCard);
+}
