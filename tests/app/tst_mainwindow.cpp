@@ -440,7 +440,7 @@ private Q_SLOTS:
         QVERIFY(!c->N182->menuAction()->isVisible());
 
         w.PageControl1->setCurrentIndex(1);
-        w.Saved = true;
+        w.card().markSaved();
         c->N2->trigger();
         QCOMPARE(w.PageControl1->currentIndex(), 0);
         QVERIFY(!c->N12->menuAction()->isVisible());
