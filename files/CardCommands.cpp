@@ -10,6 +10,7 @@
 #include "richtext/DocumentReader.h"
 #include "richtext/PagedView.h"
 #include "richtext/TableEditor.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,42 @@ bool CardCommands::N4Click()
     const bool written = SavedInFile(target);
     m_card.setSaveAsButton(false);
     return written;
+}
+
+void CardCommands::ProposeSaveName()
+{
+    const QString folder = AppPaths::userDocumentsDir();
+    SaveDialog1.directory = folder;
+    SaveDialog1.fileName = folder + fileNameFromTopic(m_card.titlePage().data().topic);
+    OpenDialog1.fileName.clear();
+}
+
+QString CardCommands::fileNameFromTopic(const QString& topic)
+{
+    QString name;
+    for (const QChar c : topic) {
+        // Forbidden on Linux ('/') or on the systems cards travel to.
+        const bool forbidden = c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name += forbidden ? QLatin1Char(' ') : c;
+    }
+    name = name.simplified();
+    // 120 characters stay below 255 bytes in UTF-8 for Cyrillic text.
+    constexpr int kMaxChars = 120;
+    if (name.size() > kMaxChars) {
+        name.truncate(kMaxChars);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        name = name.trimmed();
+    }
+    // A leading dot would hide the file; trailing dots and blanks vanish on
+    // some systems.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Урок");
+    return name + kExtension;
 }
 
 bool CardCommands::N5Click()

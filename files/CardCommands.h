@@ -79,6 +79,15 @@ public:
     // refuses its table.
     bool applyCard(const CardFile& card, const QString& path);
 
+    // For a card that belongs to no file yet (a recovered one): the Save
+    // dialog proposes the user's documents folder and a name made from the
+    // lesson topic.
+    void ProposeSaveName();
+    // The lesson topic as a card file name ("Урок.svk" without a topic):
+    // characters that no file name may hold become blanks, and the name is
+    // kept short enough for every file system.
+    static QString fileNameFromTopic(const QString& topic);
+
     // "урок.txt" → "урок.txt.svk"; the extension compare is case-sensitive.
     static QString withCardExtension(const QString& path);
     // The Russian message shown for a failed save: what failed, and why.
