@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "SplashForm.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeDir.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,17 +35,49 @@ void attachStartupProbe(TForm1& window)
     });
 }
 
+// Qt 6 moved some texts of its file dialog into contexts of their own
+// ("Folder", "%1 File" in the type column), which Qt's Russian translation
+// does not have yet; it still has the same texts under the contexts they
+// had before. This finds them there.
+class MovedTextsTranslator : public QTranslator
+{
+public:
+    MovedTextsTranslator(const QTranslator& qtbase, QObject* parent) : QTranslator(parent), m_qtbase(qtbase) {}
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileIconProvider") != 0)
+            return QString();
+        for (const char* before : {"QFileDialog", "QFileSystemModel", "QFileIconProvider"}) {
+            QString text = m_qtbase.translate(before, sourceText, disambiguation, n);
+            if (text.isEmpty() && disambiguation)
+                text = m_qtbase.translate(before, sourceText, nullptr, n);
+            if (!text.isEmpty())
+                return text;
+        }
+        return QString();
+    }
+
+private:
+    const QTranslator& m_qtbase;
+};
+
 } // namespace
 
-void Program::installRussian(QApplication& app)
+void Program::installRussian(QCoreApplication& app)
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto* translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    else
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        QCoreApplication::installTranslator(new MovedTextsTranslator(*translator, &app));
+    } else {
         delete translator;
+    }
 }
 
 int Program::splashMilliseconds()
@@ -54,8 +87,9 @@ int Program::splashMilliseconds()
     return ok && ms >= 0 ? ms : TForm6::kMinimumMilliseconds;
 }
 
-int Program::run(int argc, char** argv)
+int Program::run(int argc, char** argv, const QStringList& cards)
 {
+    RuntimeDir::provide();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sovarel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -68,7 +102,7 @@ int Program::run(int argc, char** argv)
 
     QtDialogs dialogs;
     TForm1::Options options;
-    options.arguments = QApplication::arguments().mid(1);
+    options.arguments = cards;
     TForm1 main(dialogs, options);
     if (qEnvironmentVariableIsSet("SOVAREL_TEST_STARTUP_PROBE"))
         attachStartupProbe(main);

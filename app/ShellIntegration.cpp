@@ -3,6 +3,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DesktopIntegration.h"
 #include "platform/Dialogs.h"
+#include "platform/InstalledPackage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,14 @@ QString s(const char* text)
 ShellIntegration::ShellIntegration(QString dataDir, QString programPath, Dialogs& dialogs, QWidget* parent,
                                    KeyStore keyStore)
     : m_dataDir(std::move(dataDir)), m_program(std::move(programPath)), m_dialogs(dialogs), m_parent(parent),
-      m_keys(std::move(keyStore))
+      m_keys(std::move(keyStore)), m_packageFileList(InstalledPackage::fileList())
 {
 }
 
 bool ShellIntegration::ExtRegisterSystem() const
 {
-    return m_keys.keyExists(s(kExtensionKey));
+    return m_keys.keyExists(s(kExtensionKey)) ||
+           InstalledPackage::owns(m_packageFileList, QDir::cleanPath(m_dataDir));
 }
 
 QString ShellIntegration::commandValue() const
@@ -100,9 +102,9 @@ void ShellIntegration::OfferRegistration()
         return;
     const auto answer = m_dialogs.message(
         m_parent, Dialogs::Icon::Question, QStringLiteral("Регистрация файла (*.svk)"),
-        QStringLiteral("В вашей учётной записи Windows файл технологической карты не зарегистрирован для "
-                       "открытия из проводника двойным щелчком мыши. Зарегистрировать файл технологической "
-                       "карты, чтобы открывать файлы Веленора двойным щелчком?"),
+        QStringLiteral("В вашей учётной записи файл технологической карты не зарегистрирован для "
+                       "открытия из файлового менеджера двойным щелчком мыши. Зарегистрировать файл "
+                       "технологической карты, чтобы открывать файлы Веленора двойным щелчком?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
         RegisterFileType();
@@ -110,5 +112,13 @@ void ShellIntegration::OfferRegistration()
 
 void ShellIntegration::OpenHelp()
 {
-    m_dialogs.openUrl(QUrl::fromLocalFile(helpFile()));
+    // Without a browser the desktop would do nothing at all: say where the
+    // help is, so that it can be opened some other way.
+    const bool viewer = m_canOpenWebPages ? m_canOpenWebPages() : DesktopIntegration::canOpenWebPages();
+    if (viewer && m_dialogs.openUrl(QUrl::fromLocalFile(helpFile())))
+        return;
+    m_dialogs.message(m_parent, Dialogs::Icon::Information, QStringLiteral("Справка"),
+                      QStringLiteral("Не найдена программа для просмотра справки (веб-браузер).\n\n"
+                                     "Справка находится в файле:\n%1\n\nОткройте этот файл в любом браузере.")
+                          .arg(QDir::toNativeSeparators(helpFile())));
 }

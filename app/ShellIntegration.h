@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Dialogs;
 class QWidget;
 
@@ -32,7 +34,9 @@ public:
     ShellIntegration(QString dataDir, QString programPath, Dialogs& dialogs, QWidget* parent = nullptr,
                      KeyStore keyStore = KeyStore());
 
-    // True when the card extension's key exists for the current user.
+    // True when the card extension's key exists for the current user, or
+    // when the editor runs from the Debian package, whose desktop entry and
+    // card file type already open cards for every user.
     bool ExtRegisterSystem() const;
     // Writes the association. Stops at the first write that fails, tells the
     // user and returns false.
@@ -45,8 +49,12 @@ public:
     QString commandValue() const;
     QString iconPath() const;
     QString helpFile() const;
-    // Opens the help in the browser.
+    // Opens the help in the browser; without one, says where the help file is.
     void OpenHelp();
+    // Replaces the check for a browser (tests).
+    void setWebPageCheck(std::function<bool()> check) { m_canOpenWebPages = std::move(check); }
+    // dpkg's file list of the package (tests point it elsewhere).
+    void setPackageFileList(const QString& path) { m_packageFileList = path; }
 
     KeyStore& keyStore() { return m_keys; }
 
@@ -58,4 +66,6 @@ private:
     Dialogs& m_dialogs;
     QWidget* m_parent;
     KeyStore m_keys;
+    std::function<bool()> m_canOpenWebPages;
+    QString m_packageFileList;
 };

@@ -1,10 +1,18 @@
 #include "Program.h"
 #include "output/BatchExport.h"
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
-    // The command-line export runs before any window or settings file is touched.
-    if (BatchExport::handles(argc, argv))
-        return BatchExport::run(argc, argv);
-    return Program::run(argc, argv);
+    // The command line is read before any window, application or settings
+    // file is made: help, version, wrong options and the export need none.
+    const BatchExport::Request request = BatchExport::parse(BatchExport::arguments(argc, argv));
+    if (request.mode != BatchExport::Mode::None || !request.error.isEmpty())
+        return BatchExport::run(request, argc, argv);
+    if (!BatchExport::hasDisplay()) {
+        std::fprintf(stderr, "%s\n", BatchExport::noDisplayMessage().toUtf8().constData());
+        return 1;
+    }
+    return Program::run(argc, argv, request.cards);
 }

@@ -1,15 +1,19 @@
 #include "Composition.h"
 
 #include "GeneralView.h"
+#include "PaperPage.h"
 #include "PaperSetting.h"
 
 #include "editors/EditTitle2.h"
 #include "richtext/DocumentOps.h"
+#include "richtext/EditorRoundTrip.h"
+#include "richtext/PagedDocument.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/DocumentWriter.h"
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -168,4 +172,60 @@ void Composition::UpdateScaleRichView(const TPaperSetting& SetPaper)
     m_titleEditor.setWorkCopy(title);
     const rt::Document table = m_lessonTable ? m_lessonTable() : rt::Document();
     m_generalView.ShowComposition(GeneralViewDocument(std::move(title), table), SetPaper);
+}
+
+TitlePageData Composition::FilledTitlePage(const TitlePageData& data)
+{
+    // A line edit's default maximum length; the form sets no other.
+    constexpr int kLineEditLength = 32767;
+    const auto field = [](const QString& text) { return text.left(kLineEditLength); };
+    // The range of a date field.
+    const QDate firstDate(1752, 9, 14);
+    const QDate lastDate(9999, 12, 31);
+
+    TitlePageData d;
+    d.subject = field(data.subject);
+    d.schoolClass = field(data.schoolClass);
+    d.lessonNumber = field(data.lessonNumber);
+    if (data.date.isValid())
+        d.date = std::clamp(data.date, firstDate, lastDate);
+    d.topic = field(data.topic);
+    d.lessonType = field(data.lessonType);
+    d.crossLinks = field(data.crossLinks);
+    d.didacticMeans = field(data.didacticMeans);
+    for (int group = 0; group < TitlePageData::GroupCount; ++group) {
+        d.counts[group] = std::clamp(data.counts[group], 0, TitlePageData::MaxRows[group]);
+        for (int i = 0; i < d.counts[group]; ++i)
+            d.rows[group][i] = field(data.rows[group][i]);
+    }
+    d.computer = data.computer;
+    d.projector = data.projector;
+    d.whiteboard = data.whiteboard;
+    d.other = data.other;
+    d.otherText = data.other ? field(data.otherText) : QString();
+    return d;
+}
+
+QFont Composition::PageNumberFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(12);
+    return font;
+}
+
+bool Composition::ComposeCard(const TitlePageData& titlePage, const rt::Document& lessonTable,
+                              const rt::Document& titleTemplate, const TPaperSetting& SetPaper,
+                              rt::PagedDocument& pages)
+{
+    const std::optional<rt::Document> table = rt::tableEditorDocument(lessonTable);
+    if (!table)
+        return false;
+    rt::Document title = TitlePart(rt::flowEditorDocument(titleTemplate), FilledTitlePage(titlePage));
+    rt::PageSetup setup = pages.pageSetup();
+    PaperPage::applyTo(SetPaper, setup, rt::MeasureUnit::Centimeters);
+    pages.setDocument(GeneralViewDocument(std::move(title), *table));
+    pages.setPageSetup(setup);
+    pages.setPageNumberFont(PageNumberFont());
+    pages.setPageNumbersVisible(SetPaper.NumPageNoVisible);
+    return true;
 }

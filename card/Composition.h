@@ -4,9 +4,14 @@
 
 #include "richtext/Document.h"
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
+
+namespace rt {
+class PagedDocument;
+}
 
 class GeneralView;
 class TForm13;
@@ -81,6 +86,27 @@ public:
     // A copy of a document made by writing it in the document format and
     // reading it back, in memory.
     static rt::Document CopyThroughMemory(const rt::Document& document);
+
+    // What the title page form holds once `data` is filled into it, as Open
+    // fills it: hidden rows hold the row prompt, the other equipment's text
+    // goes with its box, a text is cut to what a line edit holds, and a
+    // date the date field cannot show gives today's date.
+    static TitlePageData FilledTitlePage(const TitlePageData& data);
+
+    // The font of the general view's page numbers.
+    static QFont PageNumberFont();
+
+    // ---- Without windows ------------------------------------------------
+    // A card composed on the document model alone, as the editor composes
+    // it once Open has put the card into the title page form, the lesson
+    // table editor and the title template window: the same steps on what
+    // those hold, laid out on `pages` with the card's page settings (margins
+    // in centimetres, the general view's unit when it opens). Safe to run on
+    // any thread. False, with `pages` untouched, when the lesson table
+    // editor would refuse the table.
+    static bool ComposeCard(const TitlePageData& titlePage, const rt::Document& lessonTable,
+                            const rt::Document& titleTemplate, const TPaperSetting& SetPaper,
+                            rt::PagedDocument& pages);
 
 private:
     TForm13& m_titleEditor;

@@ -1,5 +1,7 @@
 #include "GeneralView.h"
 
+#include "Composition.h"
+
 #include "PaperSetting.h"
 
 #include "richtext/PageRuler.h"
@@ -233,9 +235,7 @@ void GeneralView::ToolButton62Click()
 {
     if (SRichViewEdit1->pageNumbersVisible()) {
         SRichViewEdit1->setPageNumbersVisible(false);
-        QFont font(QStringLiteral("Times New Roman"));
-        font.setPointSize(12);
-        SRichViewEdit1->setPageNumberFont(font);
+        SRichViewEdit1->setPageNumberFont(Composition::PageNumberFont());
     } else {
         SRichViewEdit1->setPageNumbersVisible(true);
     }

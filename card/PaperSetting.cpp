@@ -1,5 +1,7 @@
 #include "PaperSetting.h"
 
+#include "PaperPage.h"
+
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "richtext/PagedView.h"
@@ -168,32 +170,8 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
 {
     view.beginUpdate();
     rt::PageSetup page = view.pageSetup();
-    page.orientation = setting.OrientationPaper == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait;
-    if (const auto paper = paperSize(setting.PaperFormat))
-        page.paper = *paper;
-
-    bool ok = true;
-    const QMarginsF currentPt = view.pageSetup().marginsPt;
-    const QMarginsF current(
-        rt::fromPoints(currentPt.left(), kMarginUnit), rt::fromPoints(currentPt.top(), kMarginUnit),
-        rt::fromPoints(currentPt.right(), kMarginUnit), rt::fromPoints(currentPt.bottom(), kMarginUnit));
-    const auto margin = [&](const QString& text, double previous) {
-        const std::optional<double> value = parseMargin(text);
-        if (!value)
-            ok = false;
-        return value.value_or(previous);
-    };
-    const QMarginsF wanted(margin(setting.PMarginLeft, current.left()), margin(setting.PMarginTop, current.top()),
-                           margin(setting.PMarginRight, current.right()),
-                           margin(setting.PMarginBottom, current.bottom()));
-    const rt::MeasureUnit unit = kMarginUnit;
-    rt::PageSetup withMargins = page;
-    withMargins.marginsPt = QMarginsF(rt::toPoints(wanted.left(), unit), rt::toPoints(wanted.top(), unit),
-                                      rt::toPoints(wanted.right(), unit), rt::toPoints(wanted.bottom(), unit));
-    if (!view.setPageSetup(withMargins)) {
-        ok = false;
-        view.setPageSetup(page); // the paper and orientation with the margins as they were
-    }
+    const bool ok = PaperPage::applyTo(setting, page, kMarginUnit);
+    view.setPageSetup(page);
     view.setPageNumbersVisible(setting.NumPageNoVisible);
     view.endUpdate();
     return ok;

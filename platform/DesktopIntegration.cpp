@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
@@ -172,4 +173,32 @@ void DesktopIntegration::refreshDatabases(Dialogs& dialogs, QWidget* parent)
     const QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!desktopTool.isEmpty())
         ProcessRunner::startAndWait(desktopTool, {dataHome + QStringLiteral("/applications")}, dialogs, parent);
+}
+
+bool DesktopIntegration::canOpenWebPages()
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER"))
+        return true;
+    for (const char* browser : {"x-www-browser", "www-browser"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(browser)).isEmpty())
+            return true;
+    }
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(query);
+    process.setArguments({QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    const QString desktopId = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    if (process.exitCode() != 0 || desktopId.isEmpty())
+        return false;
+    // The named entry must exist somewhere on the data paths.
+    return !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId).isEmpty();
 }

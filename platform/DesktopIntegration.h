@@ -44,6 +44,12 @@ public:
     // folders when those tools exist; silent otherwise.
     static void refreshDatabases(Dialogs& dialogs, QWidget* parent = nullptr);
 
+    // Whether the desktop has a program for web pages: the default
+    // application of text/html (xdg-mime), $BROWSER, or the system's
+    // x-www-browser / www-browser. Without one, opening a page quietly
+    // does nothing.
+    static bool canOpenWebPages();
+
     static QString mimePackagePath(const QString& packageName);
     static QString mimeIconPath(const QString& mimeType);
     static QString desktopEntryPath(const QString& desktopFileId);

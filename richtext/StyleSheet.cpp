@@ -1,5 +1,7 @@
 #include "StyleSheet.h"
 
+#include "EditorRoundTrip.h"
+
 #include "StyleFormats.h"
 
 #include <QBuffer>
@@ -45,11 +47,7 @@ StyleSheet::StyleSheet(QObject* parent) : QObject(parent), m_tables(StyleTables:
 
 void StyleSheet::setTables(const StyleTables& tables)
 {
-    m_tables = tables;
-    if (m_tables.text.empty())
-        m_tables.text.push_back(TextStyle());
-    if (m_tables.para.empty())
-        m_tables.para.push_back(ParaStyle());
+    m_tables = completedStyles(tables);
     Q_EMIT reset();
 }
 

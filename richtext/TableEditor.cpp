@@ -1,6 +1,7 @@
 #include "TableEditor.h"
 
 #include "CellEditor.h"
+#include "EditorRoundTrip.h"
 #include "SmartPopupButton.h"
 #include "StyleFormats.h"
 #include "StyleSheet.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr int kMargin = 6;         // around the table
 constexpr int kRoomBelow = 40;     // empty area below the table
 constexpr int kPixmapBudget = 600; // rendered cells kept
-// Far beyond any lesson table (11 columns); a document asking for more is
-// damaged, and every position costs a text document.
-constexpr std::size_t kMaxPositions = 200000;
-
 int linePx(const BorderSide& side)
 {
     return side.widthPt > 0 ? std::max(1, int(std::lround(ptToPx(side.widthPt)))) : 0;
@@ -218,12 +215,9 @@ TableEditor::~TableEditor()
 
 bool TableEditor::loadDocument(const Document& doc)
 {
-    if (doc.body.empty() || !doc.body.front().isTable())
+    if (!isLoadableTable(doc))
         return false;
     const Table& t = doc.body.front().table();
-    if (t.rows <= 0 || t.cols <= 0 || t.cells.size() != std::size_t(t.rows) * std::size_t(t.cols) ||
-        std::size_t(t.rows) * std::size_t(t.cols) > kMaxPositions)
-        return false;
 
     closeEditor();
     clearCellSelection();
@@ -233,55 +227,36 @@ bool TableEditor::loadDocument(const Document& doc)
     m_grid.setState(TableGrid::State());
     m_styles->setTables(doc.styles);
 
-    m_props.columnWidthsPt.assign(std::size_t(t.cols), 72.0);
-    for (int c = 0; c < t.cols && std::size_t(c) < t.columnWidthsPt.size(); ++c) {
-        if (t.columnWidthsPt[std::size_t(c)] > 0)
-            m_props.columnWidthsPt[std::size_t(c)] = t.columnWidthsPt[std::size_t(c)];
-    }
-    m_props.outerBorder = t.outerBorder;
-    m_props.cellBorder = t.cellBorder;
-    m_props.cellPaddingPt = std::max(0.0, t.cellPaddingPt);
-    m_props.background = t.background;
-    m_props.pageBreakBefore = t.pageBreakBefore;
+    const Table frame = tableFrame(t);
+    m_props.columnWidthsPt = frame.columnWidthsPt;
+    m_props.outerBorder = frame.outerBorder;
+    m_props.cellBorder = frame.cellBorder;
+    m_props.cellPaddingPt = frame.cellPaddingPt;
+    m_props.background = frame.background;
+    m_props.pageBreakBefore = frame.pageBreakBefore;
     m_trailing.assign(doc.body.begin() + 1, doc.body.end());
 
     // Every main cell claims its block; positions nobody claims (a damaged
     // file) get cells of their own, so the grid is always whole.
     const int rows = t.rows, cols = t.cols;
-    std::vector<CellPtr> owners(std::size_t(rows) * std::size_t(cols));
+    const TableCellPlan plan = planTableCells(t);
+    std::vector<CellPtr> cells;
+    cells.reserve(plan.blocks.size());
     TextDocumentBuilder builder(m_styles->tables());
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const Cell& mc = t.at(r, c);
-            if (mc.covered || owners[std::size_t(r) * cols + c])
-                continue;
-            CellPtr cell = std::make_shared<TableCell>();
+    for (const TableCellPlan::Block& block : plan.blocks) {
+        CellPtr cell = std::make_shared<TableCell>();
+        if (block.fromFile) {
+            const Cell& mc = t.at(block.row, block.col);
             builder.build(cell->document(), mc.body);
-            cell->document()->setUndoRedoEnabled(true);
             cell->props = CellProperties{mc.valign, mc.background, mc.hasBorders, mc.borders};
-            int rs = std::clamp(mc.rowSpan, 1, rows - r);
-            int cs = std::clamp(mc.colSpan, 1, cols - c);
-            for (int rr = r; rr < r + rs; ++rr) {
-                for (int cc = c; cc < c + cs; ++cc) {
-                    if ((rr != r || cc != c) &&
-                        (!t.at(rr, cc).covered || owners[std::size_t(rr) * cols + cc]))
-                        rs = cs = 1; // the block overlaps another: keep the cell alone
-                }
-            }
-            for (int rr = r; rr < r + rs; ++rr) {
-                for (int cc = c; cc < c + cs; ++cc)
-                    owners[std::size_t(rr) * cols + cc] = cell;
-            }
+        } else {
+            builder.build(cell->document(), {emptyParagraph()});
         }
+        cell->document()->setUndoRedoEnabled(true);
+        cells.push_back(std::move(cell));
     }
-    for (CellPtr& slot : owners) {
-        if (!slot) {
-            slot = std::make_shared<TableCell>();
-            builder.build(slot->document(), {emptyParagraph()});
-            slot->document()->setUndoRedoEnabled(true);
-        }
-    }
-    m_grid.reset(rows, cols, t.headerRows, [&](int r, int c) { return owners[std::size_t(r) * cols + c]; });
+    const auto owner = [&](int r, int c) { return cells[plan.owner[std::size_t(r) * std::size_t(cols) + std::size_t(c)]]; };
+    m_grid.reset(rows, cols, t.headerRows, owner);
     for (TableCell* cell : m_grid.cellsInOrder())
         attachCell(cell);
     applyTableProps(m_props);

@@ -4,6 +4,7 @@
 #           and starts the editor on that data directory
 #   test  - runs every test (offscreen) and prints CTest's summary
 #   bench - runs the benchmarks
+#   package - makes the Debian package build/sovarel_<version>_<arch>.deb
 # Packages come from scripts/debian-packages.txt. Works as root and, through
 # sudo, as an ordinary user; it never reads standard input.
 set -euo pipefail
@@ -49,7 +50,7 @@ run)
     echo "== data directory: $ALLUSERSPROFILE/ЗИВ Веленор"
     # The user's side of the installation: menu entries, desktop shortcut and
     # the uninstall record the uninstaller removes.
-    "$ALLUSERSPROFILE/sovarel-uninstall" --register-installation \
+    "$prefix/libexec/sovarel/sovarel-uninstall" --register-installation \
         --editor "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" ||
         echo "== menu entries were not created; the editor starts anyway" >&2
     exec "$ALLUSERSPROFILE/ЗИВ Веленор/sovarel" "${@:2}"
@@ -57,8 +58,16 @@ run)
 bench)
     exec "$here/bench/run.sh" "$build"
     ;;
+package)
+    # The package's data directory is the system's: /var/lib/ЗИВ Веленор.
+    cd "$build"
+    rm -f "$build"/sovarel_*.deb
+    env -u ALLUSERSPROFILE cpack -G DEB --config "$build/CPackConfig.cmake" </dev/null
+    rm -rf "$build/_CPack_Packages"
+    ls "$build"/sovarel_*.deb
+    ;;
 *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|bench|package" >&2
     exit 2
     ;;
 esac

@@ -26,9 +26,9 @@ QString RegReadKeyString(Dialogs& dialogs, const QString& rootName, const QStrin
 {
     QString result;
     if (!RootKey(rootName))
-        RegShowError(dialogs, QStringLiteral("Ошибка назначения ключа ресстра!"));
+        RegShowError(dialogs, QStringLiteral("Ошибка назначения ключа настроек пользователя!"));
     else if (!Reg->openKey(keyPath, true))
-        RegShowError(dialogs, QStringLiteral("Ошибка открытия ключа ресстра!"));
+        RegShowError(dialogs, QStringLiteral("Ошибка открытия ключа настроек пользователя!"));
     else
         result = Reg->readString(valueName).value_or(QString());
     Reg.reset();
@@ -40,14 +40,14 @@ bool RegWriteKeyString(Dialogs& dialogs, const QString& rootName, const QString&
 {
     bool written = false;
     if (!RootKey(rootName)) {
-        RegShowError(dialogs, QStringLiteral("Ошибка назначения ключа ресстра!"));
+        RegShowError(dialogs, QStringLiteral("Ошибка назначения ключа настроек пользователя!"));
     } else if (!Reg->openKey(keyPath, true)) {
-        RegShowError(dialogs, QStringLiteral("Ошибка записи значения реестра!"));
+        RegShowError(dialogs, QStringLiteral("Ошибка записи значения настроек пользователя!"));
     } else {
         written = Reg->writeString(valueName, value);
         // A value the store refused is an error the user must see as well.
         if (!written)
-            RegShowError(dialogs, QStringLiteral("Ошибка записи значения реестра!"));
+            RegShowError(dialogs, QStringLiteral("Ошибка записи значения настроек пользователя!"));
     }
     Reg.reset();
     return written;

@@ -72,7 +72,7 @@ bool RegistryAccess::openKey(const QString& key, bool canCreate)
 {
     closeKey();
     if (!hasStore()) {
-        m_error = QStringLiteral("Раздел реестра недоступен в этой системе.");
+        m_error = QStringLiteral("Раздел настроек пользователя недоступен в этой системе.");
         return false;
     }
     const QString k = storeKey(key);
@@ -83,7 +83,7 @@ bool RegistryAccess::openKey(const QString& key, bool canCreate)
     }
     const bool ok = canCreate ? m_store.createKey(k) : m_store.keyExists(k);
     if (!ok) {
-        m_error = canCreate ? m_store.errorString() : QStringLiteral("Раздел реестра не найден.");
+        m_error = canCreate ? m_store.errorString() : QStringLiteral("Раздел настроек пользователя не найден.");
         return false;
     }
     m_open = true;
@@ -126,7 +126,7 @@ std::optional<QString> RegistryAccess::readString(const QString& name) const
 bool RegistryAccess::writeString(const QString& name, const QString& value)
 {
     if (!m_open) {
-        m_error = QStringLiteral("Раздел реестра не открыт.");
+        m_error = QStringLiteral("Раздел настроек пользователя не открыт.");
         return false;
     }
     if (m_shellFolders) {
@@ -143,11 +143,11 @@ bool RegistryAccess::writeString(const QString& name, const QString& value)
 bool RegistryAccess::deleteKeyTree(const QString& key)
 {
     if (!hasStore()) {
-        m_error = QStringLiteral("Раздел реестра недоступен в этой системе.");
+        m_error = QStringLiteral("Раздел настроек пользователя недоступен в этой системе.");
         return false;
     }
     if (normalized(key).isEmpty()) {
-        m_error = QStringLiteral("Корневой раздел реестра не удаляется.");
+        m_error = QStringLiteral("Корневой раздел настроек пользователя не удаляется.");
         return false;
     }
     if (!m_store.deleteTree(storeKey(key))) {

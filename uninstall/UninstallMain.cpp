@@ -8,6 +8,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/InstalledPackage.h"
 #include "platform/RunningWindows.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ void refreshDatabase(const QString& tool, const QString& folder)
 TForm1::TForm1(Dialogs& dialogs, QWidget* parent)
     : QWidget(parent,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_dialogs(dialogs)
+      PackageFileList(InstalledPackage::fileList()), m_dialogs(dialogs)
 {
     // The picture lives in this static library, which nothing else references.
     Q_INIT_RESOURCE(Uninstall);
@@ -214,8 +215,9 @@ void TForm1::advanceProgress(int step)
     keepDrawn();
 }
 
-void TForm1::finish()
+void TForm1::finish(int exitCode)
 {
+    m_exitCode = exitCode;
     m_working = false;
     close();
 }
@@ -227,15 +229,27 @@ void TForm1::Timer1Timer()
         return;
     m_working = true;
 
+    AllUsersRoot = AppPaths::allUsersRoot();
+    PrDataDir = QDir::cleanPath(AllUsersRoot + QLatin1Char('/') + AppPaths::dataDirName());
+    // The package manager owns what a package installed, and removes it
+    // for every user at once.
+    if (InstalledPackage::owns(PackageFileList, PrDataDir)) {
+        m_dialogs.message(this, Dialogs::Icon::Critical, QStringLiteral("Удаление невозможно"),
+                          QStringLiteral("Программа ЗИВ Веленор установлена из пакета «%1». Удалите её "
+                                         "средствами управления пакетами, например командой:\n"
+                                         "sudo apt remove %1")
+                              .arg(InstalledPackage::name()),
+                          QMessageBox::Ok);
+        finish(1);
+        return;
+    }
+
     if (m_dialogs.message(this, Dialogs::Icon::Question, QStringLiteral("Удаление ЗИВ Веленор"),
                           QStringLiteral("Будет выполнено удаление программы Веленор. Продолжить?"),
                           QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         finish();
         return;
     }
-
-    AllUsersRoot = AppPaths::allUsersRoot();
-    PrDataDir = QDir::cleanPath(AllUsersRoot + QLatin1Char('/') + AppPaths::dataDirName());
 
     log(QStringLiteral("Обнаружение программы Веленор в памяти"));
     if (SovarelAppDetect()) {
@@ -244,15 +258,21 @@ void TForm1::Timer1Timer()
             QStringLiteral(
                 "Обнаружена не закрытая программа Веленор. Закройте эту программу и перезапустите удаление."),
             QMessageBox::Ok);
-        finish();
+        finish(1);
         return;
     }
 
     log(QStringLiteral("Удаляем файлы программы"));
     m_remaining.clear();
+    // The data directory's "sovarel" links to the installed program; both go.
+    const QString program = installedProgram();
     removeFolder(PrDataDir);
+    if (!program.isEmpty() && !QFile::remove(program) && QFileInfo::exists(program)) {
+        m_remaining.append(QDir::toNativeSeparators(program));
+        log(QStringLiteral("Не удалось удалить: %1").arg(QDir::toNativeSeparators(program)));
+    }
 
-    log(QStringLiteral("Удаляем записи в реестре"));
+    log(QStringLiteral("Удаляем записи в настройках пользователя"));
     RegistryAccess registry;
     for (const QString& key :
          {InstallLayout::uninstallKey(), InstallLayout::extensionKey(), InstallLayout::programKey()})
@@ -262,11 +282,11 @@ void TForm1::Timer1Timer()
     // The user's autosave folder: autosave files and recovered copies.
     removeFolder(QDir::cleanPath(AppPaths::userTmpDirPath()));
 
-    log(QStringLiteral("Удаляем ярлыки в меню Пуск и Рабочем столе"));
+    log(QStringLiteral("Удаляем ярлыки в меню приложений и Рабочем столе"));
     removeShortcuts();
     setProgress(99);
 
-    log(QStringLiteral("Создаём запись в реестре на автоматическое удаление деинсталятора при перезагрузке"));
+    log(QStringLiteral("Создаём запись в настройках пользователя на автоматическое удаление деинсталятора"));
     scheduleSelfDeletion();
     setProgress(100);
 
@@ -282,9 +302,22 @@ void TForm1::Timer1Timer()
     }
     m_dialogs.message(this, Dialogs::Icon::Information, QStringLiteral("Завершено"),
                       QStringLiteral("Удаление завершено! Программа деинсталяции будет удалена при следующем "
-                                     "включении или перезагрузке компьютера."),
+                                     "входе в систему."),
                       QMessageBox::Ok);
     finish();
+}
+
+QString TForm1::installedProgram() const
+{
+    const QFileInfo link(InstallLayout::editorPath(PrDataDir));
+    if (!link.isSymLink())
+        return QString();
+    const QFileInfo target(link.symLinkTarget());
+    // Only the editor's own file, and never one the package manager owns.
+    if (target.fileName() != QFileInfo(link).fileName() || !target.isFile() ||
+        InstalledPackage::owns(PackageFileList, target.absoluteFilePath()))
+        return QString();
+    return target.absoluteFilePath();
 }
 
 void TForm1::removeFileAssociation()
@@ -330,5 +363,5 @@ void TForm1::removeFolder(const QString& path)
 void TForm1::scheduleSelfDeletion()
 {
     if (!SelfDeletionEntry::write(InstallLayout::uninstallerPath(AllUsersRoot)))
-        RegShowError(m_dialogs, QStringLiteral("Ошибка записи значения реестра!"), this);
+        RegShowError(m_dialogs, QStringLiteral("Ошибка записи значения настроек пользователя!"), this);
 }

@@ -26,6 +26,11 @@ public:
     // lies in, taken from the environment when the removal starts.
     QString PrDataDir;
     QString AllUsersRoot;
+    // dpkg's file list of the package (tests point it elsewhere).
+    QString PackageFileList;
+
+    // 0, or 1 when the removal was refused.
+    int exitCode() const { return m_exitCode; }
 
     QLabel* Label1 = nullptr; // "Удаление "
     QLabel* Image1 = nullptr;
@@ -46,11 +51,14 @@ protected:
 
 private:
     void FormShow();
-    void finish();
+    void finish(int exitCode = 0);
     void keepDrawn();
     void log(const QString& line);
     void advanceProgress(int step);
     void setProgress(int value);
+    // The program that the data directory's "sovarel" link names, when
+    // that link and file are the editor's; empty otherwise.
+    QString installedProgram() const;
     void removeFileAssociation();
     void removeShortcuts();
     void removeFolder(const QString& path);
@@ -58,6 +66,7 @@ private:
 
     Dialogs& m_dialogs;
     bool m_working = false;
+    int m_exitCode = 0;
     bool m_centred = false;
     QStringList m_remaining; // folders that could not be removed
     QElapsedTimer m_sinceDrawn;

@@ -9,6 +9,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "platform/RuntimeDir.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
         registering = registering || std::strcmp(argv[i], "--register-installation") == 0;
 
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    RuntimeDir::provide();
     if (registering) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(InstallLayout::uninstallerFileName());
@@ -85,5 +87,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     TForm1 form(dialogs);
     form.show();
-    return app.exec();
+    const int code = app.exec();
+    // A refused removal is a failure for whoever started the uninstaller.
+    return form.exitCode() != 0 ? form.exitCode() : code;
 }

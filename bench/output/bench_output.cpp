@@ -6,6 +6,7 @@
 // same run as the yardstick of the command line (at least 3 times faster).
 
 #include "app/ProgramConfig.h"
+#include "bench/common/BenchProcess.h"
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
@@ -61,17 +62,7 @@ bool report(const char* what, const Figures& f, double bar)
     return ok;
 }
 
-bool runQuietly(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
+using benchgen::runQuietly;
 
 } // namespace
 

@@ -4,8 +4,10 @@
 #include "app/ShellIntegration.h"
 #include "platform/DesktopIntegration.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -107,8 +109,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.unexpectedCalls, 0);
         const auto& m = dialogs.messages.first();
         QCOMPARE(m.caption, QStringLiteral("Регистрация файла (*.svk)"));
-        QCOMPARE(m.text, QStringLiteral("В вашей учётной записи Windows файл технологической карты не "
-                                        "зарегистрирован для открытия из проводника двойным щелчком мыши. "
+        QCOMPARE(m.text, QStringLiteral("В вашей учётной записи файл технологической карты не "
+                                        "зарегистрирован для открытия из файлового менеджера двойным щелчком мыши. "
                                         "Зарегистрировать файл технологической карты, чтобы открывать файлы "
                                         "Веленора двойным щелчком?"));
     }
@@ -135,6 +137,58 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.first().icon, Dialogs::Icon::Critical);
         QVERIFY(!QFile::exists(DesktopIntegration::desktopEntryPath("sovarel.desktop")));
+    }
+
+    // Installed from the package, the desktop opens cards already: nothing is offered.
+    void packageInstallationIsRegistered()
+    {
+        TestEnv env;
+        FakeDialogs dialogs;
+        ShellIntegration shell(env.dataDir(), kProgram, dialogs);
+        QVERIFY(!shell.ExtRegisterSystem());
+        const QString list = env.path(QStringLiteral("sovarel.list"));
+        QVERIFY(TestEnv::writeFile(list, "/.\n/usr/bin/sovarel\n" + QFile::encodeName(QDir::cleanPath(env.dataDir())) + "\n"));
+        shell.setPackageFileList(list);
+        QVERIFY(shell.ExtRegisterSystem());
+        shell.OfferRegistration();
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // Help opens in the browser; without one a message names the file.
+    void helpWithOrWithoutBrowser_data()
+    {
+        QTest::addColumn<bool>("browser");
+        QTest::newRow("browser") << true;
+        QTest::newRow("no browser") << false;
+    }
+    void helpWithOrWithoutBrowser()
+    {
+        QFETCH(bool, browser);
+        TestEnv env;
+        FakeDialogs dialogs;
+        ShellIntegration shell(env.dataDir(), kProgram, dialogs);
+        shell.setWebPageCheck([browser] { return browser; });
+        shell.OpenHelp();
+        QCOMPARE(dialogs.openedUrls.size(), browser ? 1 : 0);
+        QCOMPARE(dialogs.messages.size(), browser ? 0 : 1);
+        if (!browser) {
+            QCOMPARE(dialogs.messages.first().caption, QStringLiteral("Справка"));
+            QVERIFY(dialogs.messages.first().text.contains(env.dataDir() + QStringLiteral("help/index.html")));
+        }
+    }
+
+    void noBrowserFoundOnAnEmptyPath()
+    {
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        QTemporaryDir empty;
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        qunsetenv("BROWSER");
+        const bool found = DesktopIntegration::canOpenWebPages();
+        qputenv("PATH", path);
+        if (!browser.isNull())
+            qputenv("BROWSER", browser);
+        QVERIFY(!found);
     }
 };
 

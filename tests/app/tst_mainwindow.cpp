@@ -538,6 +538,7 @@ private Q_SLOTS:
         TestEnv env;
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
+        w.shell().setWebPageCheck([] { return true; }); // a browser, whatever this machine has
         w.commands()->N20->trigger();
         auto* button = w.findChild<QToolButton*>("ToolButton10");
         QTest::mouseClick(button, Qt::LeftButton);

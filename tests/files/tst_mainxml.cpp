@@ -1,3 +1,4 @@
+#include "card/Composition.h"
 #include "card/TitlePage.h"
 #include "files/MainXml.h"
 #include "platform/TextCodec.h"
@@ -84,6 +85,8 @@ private Q_SLOTS:
     void dates_data();
     void dates();
     void fillsTheForm();
+    void formHoldsWhatAsFilledSays_data();
+    void formHoldsWhatAsFilledSays();
 };
 
 void TestMainXml::writesTheLinesInOrder()
@@ -387,6 +390,64 @@ void TestMainXml::fillsTheForm()
     QVERIFY(page.findChild<QCheckBox*>(u"CheckBox4"_s)->isChecked());
     QVERIFY(page.findChild<QLineEdit*>(u"Edit3"_s)->isEnabled());
     QCOMPARE(page.findChild<QLineEdit*>(u"Edit3"_s)->text(), QString());
+}
+
+
+// The export without windows composes from Composition::FilledTitlePage(); it
+// must be what the form holds once Open has filled it.
+void TestMainXml::formHoldsWhatAsFilledSays_data()
+{
+    QTest::addColumn<TitlePageData>("data");
+    TitlePageData plain;
+    plain.subject = u"Математика"_s;
+    plain.counts = {2, 1, 0, 3};
+    plain.rows[TitlePageData::Educational][0] = u"научить"_s;
+    plain.rows[TitlePageData::Educational][1] = u"закрепить"_s;
+    plain.rows[TitlePageData::Educational][3] = u"скрытая строка"_s; // beyond the shown rows
+    plain.rows[TitlePageData::FormsOfWork][2] = QString();
+    QTest::newRow("rows shown and hidden") << plain;
+
+    TitlePageData counts;
+    counts.counts = {9, -1, 5, 7}; // more than a group holds, and less than none
+    for (auto& group : counts.rows)
+        group.fill(u"строка"_s);
+    QTest::newRow("counts out of range") << counts;
+
+    TitlePageData other;
+    other.other = false;
+    other.otherText = u"без галочки"_s;
+    other.computer = other.whiteboard = true;
+    QTest::newRow("other text without its box") << other;
+
+    TitlePageData longText;
+    longText.topic = QString(40000, u'т');
+    longText.lessonType = QString(33000, u'у');
+    longText.other = true;
+    longText.otherText = QString(32768, u'д');
+    QTest::newRow("texts longer than a line edit") << longText;
+
+    TitlePageData dates;
+    dates.date = QDate(1, 2, 3);
+    QTest::newRow("date before the field's range") << dates;
+
+    TitlePageData prompts; // everything at its prompt
+    QTest::newRow("a new card") << prompts;
+}
+
+void TestMainXml::formHoldsWhatAsFilledSays()
+{
+    QFETCH(TitlePageData, data);
+    TitlePage page;
+    MainXml::fill(page, data);
+    const TitlePageData held = page.data();
+    const TitlePageData model = Composition::FilledTitlePage(data);
+    QCOMPARE(held.subject, model.subject);
+    QCOMPARE(held.topic.size(), model.topic.size());
+    QCOMPARE(held.date, model.date);
+    QCOMPARE(held.counts, model.counts);
+    QCOMPARE(held.rows, model.rows);
+    QCOMPARE(held.otherText, model.otherText);
+    QVERIFY(held == model);
 }
 
 QTEST_MAIN(TestMainXml)

@@ -104,9 +104,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("brokenStore");
         QTest::addColumn<QString>("readError");
         QTest::addColumn<QString>("writeError");
-        const QString badRoot = QStringLiteral("Ошибка назначения ключа ресстра!");
-        const QString openError = QStringLiteral("Ошибка открытия ключа ресстра!");
-        const QString writeError = QStringLiteral("Ошибка записи значения реестра!");
+        const QString badRoot = QStringLiteral("Ошибка назначения ключа настроек пользователя!");
+        const QString openError = QStringLiteral("Ошибка открытия ключа настроек пользователя!");
+        const QString writeError = QStringLiteral("Ошибка записи значения настроек пользователя!");
         QTest::newRow("unknown root") << QStringLiteral("HKEY_NOWHERE") << false << badRoot << badRoot;
         QTest::newRow("machine root")
             << QStringLiteral("HKEY_LOCAL_MACHINE") << false << openError << writeError;

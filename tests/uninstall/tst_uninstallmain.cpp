@@ -34,15 +34,15 @@ namespace {
 const QStringList kLog = {
     QStringLiteral("Обнаружение программы Веленор в памяти"),
     QStringLiteral("Удаляем файлы программы"),
-    QStringLiteral("Удаляем записи в реестре"),
-    QStringLiteral("Удаляем ярлыки в меню Пуск и Рабочем столе"),
-    QStringLiteral("Создаём запись в реестре на автоматическое удаление деинсталятора при перезагрузке"),
+    QStringLiteral("Удаляем записи в настройках пользователя"),
+    QStringLiteral("Удаляем ярлыки в меню приложений и Рабочем столе"),
+    QStringLiteral("Создаём запись в настройках пользователя на автоматическое удаление деинсталятора"),
     QStringLiteral("Готово!"),
 };
 const QString kQuestion = QStringLiteral("Будет выполнено удаление программы Веленор. Продолжить?");
 const QString kFinal =
     QStringLiteral("Удаление завершено! Программа деинсталяции будет удалена при следующем "
-                   "включении или перезагрузке компьютера.");
+                   "входе в систему.");
 const QString kRefusal = QStringLiteral(
     "Обнаружена не закрытая программа Веленор. Закройте эту программу и перезапустите удаление.");
 
@@ -334,6 +334,7 @@ private Q_SLOTS:
         removal.verifyQuestionAndFinal();
         QCOMPARE(removal.form.PrDataDir, inst.dataDir);
         QCOMPARE(removal.form.AllUsersRoot, inst.root);
+        QCOMPARE(removal.form.exitCode(), 0);
         inst.verifyRemoved();
         inst.runSelfDeletion();
     }
@@ -384,7 +385,62 @@ private Q_SLOTS:
         QCOMPARE(refusal.text, kRefusal);
         QCOMPARE(logLines(removal.form), kLog.mid(0, 1));
         QCOMPARE(removal.form.ProgressBar1->value(), 0);
+        QCOMPARE(removal.form.exitCode(), 1);
         inst.verifyUntouched();
+    }
+
+    // An installation from the Debian package is the package manager's:
+    // nothing is asked and nothing changes.
+    void refusesAPackageInstallation()
+    {
+        TestEnv env(false);
+        Installation inst(env);
+        inst.createEverything();
+        const QString list = env.path(QStringLiteral("dpkg/sovarel.list"));
+        writeFile(list, "/.\n/usr\n/usr/bin/sovarel\n" + QFile::encodeName(inst.dataDir) + "\n");
+
+        Removal removal;
+        removal.form.PackageFileList = list;
+        removal.form.Timer1Timer();
+        QCOMPARE(removal.dialogs.unexpectedCalls, 0);
+        QCOMPARE(removal.dialogs.messages.size(), 1);
+        const auto& refusal = removal.dialogs.messages.first();
+        QCOMPARE(refusal.icon, Dialogs::Icon::Critical);
+        QCOMPARE(refusal.caption, QStringLiteral("Удаление невозможно"));
+        QVERIFY2(refusal.text.contains(QStringLiteral("sudo apt remove sovarel")), qPrintable(refusal.text));
+        QCOMPARE(removal.form.exitCode(), 1);
+        QVERIFY(logLines(removal.form).isEmpty());
+        inst.verifyUntouched();
+    }
+
+    // The data directory's "sovarel" links to the installed editor: the
+    // editor goes with it, unless the package manager owns it.
+    void removesTheLinkedProgram_data()
+    {
+        QTest::addColumn<bool>("packaged");
+        QTest::newRow("installed by cmake") << false;
+        QTest::newRow("a file of the package") << true;
+    }
+    void removesTheLinkedProgram()
+    {
+        QFETCH(bool, packaged);
+        TestEnv env(false);
+        Installation inst(env);
+        inst.createEverything();
+        const QString program = env.path(QStringLiteral("prefix/bin/sovarel"));
+        writeFile(program, "editor");
+        QVERIFY(QFile::remove(inst.dataDir + QStringLiteral("/sovarel")));
+        QVERIFY(QFile::link(program, inst.dataDir + QStringLiteral("/sovarel")));
+        const QString list = env.path(QStringLiteral("dpkg/sovarel.list"));
+        writeFile(list, packaged ? QFile::encodeName(program) + "\n" : QByteArray("/usr/bin/other\n"));
+
+        Removal removal;
+        removal.form.PackageFileList = list;
+        removal.run();
+        removal.verifyQuestionAndFinal();
+        QCOMPARE(removal.form.exitCode(), 0);
+        inst.verifyRemoved();
+        QCOMPARE(present(program), packaged);
     }
 
     void answerNoChangesNothing()
@@ -465,7 +521,7 @@ private Q_SLOTS:
         removal.run();
         QCOMPARE(removal.dialogs.messages.size(), 3);
         QCOMPARE(removal.dialogs.messages.at(1).icon, Dialogs::Icon::Critical);
-        QCOMPARE(removal.dialogs.messages.at(1).text, QStringLiteral("Ошибка записи значения реестра!"));
+        QCOMPARE(removal.dialogs.messages.at(1).text, QStringLiteral("Ошибка записи значения настроек пользователя!"));
         QCOMPARE(removal.dialogs.messages.at(2).text, kFinal);
         QCOMPARE(logLines(removal.form), kLog);
         QVERIFY(!present(inst.dataDir));
