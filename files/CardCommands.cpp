@@ -30,6 +30,8 @@ CardCommands::CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window
     SaveDialog1.filters = {kSaveFilter};
     SaveDialog1.selectedFilter = kSaveFilter;
     SaveDialog1.defaultSuffix = QStringLiteral("svk");
+    // New and Open put a card with a name of its own (or none) in place.
+    connect(&m_card, &CardDocument::aboutToReplace, this, [this] { m_nameFromTopic = false; });
     SaveDialog1.confirmOverwrite = true;
 }
 
@@ -175,6 +177,8 @@ bool CardCommands::applyCard(const CardFile& card, const QString& path)
 
 QString CardCommands::askSaveName()
 {
+    if (m_nameFromTopic && m_card.FName().isEmpty())
+        SaveDialog1.fileName = SaveDialog1.directory + fileNameFromTopic(m_card.titlePage().data().topic);
     const auto chosen = m_dialogs.saveFile(m_window, SaveDialog1);
     return chosen ? chosen->path : QString();
 }
@@ -219,10 +223,9 @@ bool CardCommands::N4Click()
 
 void CardCommands::ProposeSaveName()
 {
-    const QString folder = AppPaths::userDocumentsDir();
-    SaveDialog1.directory = folder;
-    SaveDialog1.fileName = folder + fileNameFromTopic(m_card.titlePage().data().topic);
+    SaveDialog1.directory = AppPaths::userDocumentsDir();
     OpenDialog1.fileName.clear();
+    m_nameFromTopic = true;
 }
 
 QString CardCommands::fileNameFromTopic(const QString& topic)
@@ -271,6 +274,7 @@ bool CardCommands::SavedInFile(const QString& path)
         return false;
     }
     m_card.setFName(path);
+    m_nameFromTopic = false;
     OpenDialog1.fileName = path;
     SaveDialog1.fileName = path;
     m_card.setCaptionName(path);

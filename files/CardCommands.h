@@ -79,9 +79,9 @@ public:
     // refuses its table.
     bool applyCard(const CardFile& card, const QString& path);
 
-    // For a card that belongs to no file yet (a recovered one): the Save
-    // dialog proposes the user's documents folder and a name made from the
-    // lesson topic.
+    // For a card that belongs to no file yet (a recovered one): until it is
+    // saved or replaced, the Save dialog proposes the user's documents folder
+    // and a name made from the lesson topic as it stands when the dialog opens.
     void ProposeSaveName();
     // The lesson topic as a card file name ("Урок.svk" without a topic):
     // characters that no file name may hold become blanks, and the name is
@@ -113,4 +113,5 @@ private:
     QWidget* m_window;
     QString m_dataDir;
     QString m_password;
+    bool m_nameFromTopic = false; // set by ProposeSaveName
 };

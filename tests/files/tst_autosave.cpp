@@ -843,6 +843,20 @@ void TestAutoSave::saveFolderAfterRecovery()
     const Dialogs::FileRequest& request = dialogs.files.constFirst().request;
     QCOMPARE(request.fileName, folder + QStringLiteral("Тема дроби.svk"));
     QCOMPARE(request.directory, folder);
+    // The name follows the topic the teacher typed since.
+    w.titlePage->setTopic(QStringLiteral("Сложение / вычитание"));
+    dialogs.fileAnswers.push_back(std::nullopt);
+    QVERIFY(!w.cardCommands->N5Click());
+    QCOMPARE(dialogs.files.size(), 2);
+    QCOMPARE(dialogs.files.at(1).request.fileName, folder + QStringLiteral("Сложение вычитание.svk"));
+    // Once saved, the card's own name is proposed.
+    const QString saved = folder + QStringLiteral("карта.svk");
+    dialogs.fileAnswers.push_back(Dialogs::FileAnswer{saved, QString()});
+    QVERIFY(w.cardCommands->N5Click());
+    w.titlePage->setTopic(QStringLiteral("Другая тема"));
+    dialogs.fileAnswers.push_back(Dialogs::FileAnswer{saved, QString()});
+    QVERIFY(w.cardCommands->N5Click());
+    QCOMPARE(dialogs.files.at(3).request.fileName, saved);
     QCOMPARE(dialogs.unexpectedCalls, 0);
 }
 
