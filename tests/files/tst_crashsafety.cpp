@@ -129,6 +129,17 @@ QString typeAndTick(Editor& editor, const QString& topic)
     return autoSavedPath(editor.waitFor(QStringLiteral("autosaved ")));
 }
 
+// The editor asked the recovery question, its window listed exactly the
+// autosave file `path`, and the card loaded from it holds `topic`.
+void expectOffered(Editor& editor, const QString& path, const QString& topic)
+{
+    QVERIFY2(!editor.waitFor(QStringLiteral("loaded ")).isEmpty(), qPrintable(editor.report()));
+    QVERIFY(editor.saidStartingWith(kQuestionCaption));
+    QCOMPARE(editor.lines.filter(QStringLiteral("listed ")),
+             QStringList{QStringLiteral("listed ") + QFileInfo(path).fileName()});
+    QCOMPARE(editor.waitFor(QStringLiteral("topic ")), QStringLiteral("topic ") + topic);
+}
+
 // Another user of the same computer: homes of their own, the same data directory.
 QHash<QString, QString> otherUser(const TestEnv& env)
 {
@@ -287,10 +298,9 @@ void TestCrashSafety::oneWindowKilledWhileAnotherClosedNormally()
     // The next start offers A's work although the shared flag says "normal end".
     Editor c({}, {{QStringLiteral("SOVAREL_HOST_ANSWERS"), QStringLiteral("Yes,No")},
                   {QStringLiteral("SOVAREL_HOST_RECOVER"), QStringLiteral("1")}});
-    QVERIFY2(!c.waitFor(QStringLiteral("loaded ")).isEmpty(), qPrintable(c.report()));
-    QVERIFY(c.saidStartingWith(kQuestionCaption));
-    QVERIFY(c.said(QStringLiteral("listed ") + QFileInfo(aPath).fileName()));
-    QCOMPARE(c.waitFor(QStringLiteral("topic ")), QStringLiteral("topic Работа окна А"));
+    expectOffered(c, aPath, QStringLiteral("Работа окна А"));
+    if (QTest::currentTestFailed())
+        return;
     c.send(QStringLiteral("close")); // "Нет" to saving the recovered card
     QVERIFY2(c.finish(), qPrintable(c.report()));
 }
@@ -328,11 +338,7 @@ void TestCrashSafety::secondCrashAfterARecoveryIsOfferedAgain()
 
     Editor third({}, {{QStringLiteral("SOVAREL_HOST_ANSWERS"), QStringLiteral("Yes")},
                       {QStringLiteral("SOVAREL_HOST_RECOVER"), QStringLiteral("1")}});
-    QVERIFY2(!third.waitFor(QStringLiteral("loaded ")).isEmpty(), qPrintable(third.report()));
-    QVERIFY(third.saidStartingWith(kQuestionCaption));
-    QCOMPARE(third.lines.filter(QStringLiteral("listed ")),
-             QStringList{QStringLiteral("listed ") + QFileInfo(secondPath).fileName()});
-    QCOMPARE(third.waitFor(QStringLiteral("topic ")), QStringLiteral("topic Второй вариант"));
+    expectOffered(third, secondPath, QStringLiteral("Второй вариант"));
 }
 
 void TestCrashSafety::twoUsersSeeOnlyTheirOwnWork()
@@ -368,10 +374,7 @@ void TestCrashSafety::twoUsersSeeOnlyTheirOwnWork()
     // The first user is offered their own work, and only that.
     Editor again({}, {{QStringLiteral("SOVAREL_HOST_ANSWERS"), QStringLiteral("Yes")},
                       {QStringLiteral("SOVAREL_HOST_RECOVER"), QStringLiteral("1")}});
-    QVERIFY2(!again.waitFor(QStringLiteral("loaded ")).isEmpty(), qPrintable(again.report()));
-    QCOMPARE(again.lines.filter(QStringLiteral("listed ")),
-             QStringList{QStringLiteral("listed ") + QFileInfo(firstPath).fileName()});
-    QCOMPARE(again.waitFor(QStringLiteral("topic ")), QStringLiteral("topic Работа первого учителя"));
+    expectOffered(again, firstPath, QStringLiteral("Работа первого учителя"));
 }
 
 void TestCrashSafety::neverInOneWindowLeavesTheOthersFile()
