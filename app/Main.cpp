@@ -4,6 +4,7 @@
 #include "Artwork.h"
 #include "output/ExportCommands.h"
 #include "output/PrintCommand.h"
+#include "output/PrintPreview.h"
 #include "MainCommands.h"
 #include "Settings.h"
 #include "ProgramConfig.h"
@@ -48,6 +49,7 @@
 
 #include <array>
 #include <climits>
+#include <utility>
 
 TForm1::TForm1(Dialogs& dialogs, Options options, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs), m_options(std::move(options))
@@ -374,6 +376,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    if (m_formShowDone)
+        return; // run already (tests run it before showing the window)
+    m_inStartUp = true;
     // The first-shown work runs from the message loop, with the window on screen.
     QMetaObject::invokeMethod(this, &TForm1::FormShow, Qt::QueuedConnection);
 }
@@ -383,13 +388,14 @@ void TForm1::FormShow()
     if (m_formShowDone)
         return;
     m_formShowDone = true;
+    m_inStartUp = true;
 
     CheckDataDirectory();
     SetActivePage(1);
     if (!PrepareLessonTable()) {
         // No usable table template: the rest of the first-shown work is
         // skipped, without a message.
-        Q_EMIT firstShown();
+        EndStartUp(false);
         return;
     }
     LoadTitleTemplate();
@@ -409,8 +415,20 @@ void TForm1::FormShow()
     OfferCrashRecovery();
     MarkRunNotEnded();
     OfferFileAssociation();
-    showMaximized();
+    EndStartUp(true);
+}
+
+void TForm1::EndStartUp(bool completed)
+{
+    m_inStartUp = false;
+    const bool closeRequested = std::exchange(m_closePending, false);
     Q_EMIT firstShown();
+    // A close asked for during start-up runs now, once; the questions of
+    // start-up were left out for it.
+    if (closeRequested && close())
+        return;
+    if (completed)
+        showMaximized();
 }
 
 bool TForm1::CheckDataDirectory()
@@ -475,7 +493,8 @@ void TForm1::PostUpdateNews()
 
 void TForm1::UpdateCheckAtStart()
 {
-    Form7->AutoVerUpdate = updateCheck->StartupCheck(m_commands->N24);
+    // No check is started for a program that is to close.
+    Form7->AutoVerUpdate = updateCheck->StartupCheck(m_commands->N24, !m_closePending);
 }
 
 QString TForm1::ReadAutoSaveTime()
@@ -488,7 +507,7 @@ QString TForm1::ReadAutoSaveTime()
 
 void TForm1::CleanUpOldAutoSave()
 {
-    cardAutoSave->CleanUpAtStart(SovarelAppDetect());
+    cardAutoSave->CleanUpAtStart();
 }
 
 void TForm1::AutoSaveFromSettings(const QString& value)
@@ -504,7 +523,10 @@ void TForm1::HideTableMenus()
 
 void TForm1::OfferCrashRecovery()
 {
-    cardAutoSave->OfferRecovery(SovarelAppDetect());
+    // A program that is to close asks nothing; the crashed runs' files stay
+    // for the next start.
+    if (!m_closePending)
+        cardAutoSave->OfferRecovery();
 }
 
 void TForm1::MarkRunNotEnded()
@@ -514,7 +536,8 @@ void TForm1::MarkRunNotEnded()
 
 void TForm1::OfferFileAssociation()
 {
-    m_shell->OfferRegistration();
+    if (!m_closePending)
+        m_shell->OfferRegistration();
 }
 
 bool TForm1::SaveCardForClose()
@@ -544,6 +567,14 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (m_inStartUp) {
+        // Start-up and the close sequence never overlap: the close waits
+        // for start-up, whose wait for the update server ends at once.
+        m_closePending = true;
+        updateCheck->abort();
+        event->ignore();
+        return;
+    }
     if (!m_closed) {
         if (!FormCloseQuery()) {
             event->ignore();
@@ -551,13 +582,27 @@ void TForm1::closeEvent(QCloseEvent* event)
         }
         m_closed = true;
         m_windows->remove(m_options.processId);
-        Form7->hide();
-        Form12->hide();
-        // The title template window is a window of its own: it must not
-        // keep the program running.
-        Form13->close();
+        CloseOtherWindows();
+        event->accept();
+        Q_EMIT closed();
+        return;
     }
     event->accept();
+}
+
+void TForm1::CloseOtherWindows()
+{
+    // The editor's other windows close with it, so none keeps the program
+    // running. The recovery window goes without its question: closing the
+    // program declines nothing.
+    Form2->hide();
+    Form5->hide();
+    Form7->hide();
+    Form10->close(); // a download stops
+    Form11->close();
+    Form12->hide();
+    // The title template window lets go of the card's template.
+    Form13->close();
 }
 
 void TForm1::changeEvent(QEvent* event)

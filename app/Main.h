@@ -106,8 +106,12 @@ public:
     const QStringList& arguments() const { return m_options.arguments; }
 
     // The first-shown step; runs once, queued after the window is first shown.
+    // A request to close the window while it runs is held until it has
+    // ended (a wait in it, such as the update check, ends at once), and the
+    // close sequence then runs once, after it.
     void FormShow();
     bool formShowDone() const { return m_formShowDone; }
+    bool isStartingUp() const { return m_inStartUp; }
     // The close work; false keeps the window open.
     bool FormCloseQuery();
 
@@ -155,6 +159,9 @@ public:
 Q_SIGNALS:
     // The first-shown step has run (whether it went to its end or stopped).
     void firstShown();
+    // The close sequence has run and the window, with every other window of
+    // the editor, has closed.
+    void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -190,6 +197,8 @@ private:
     void OfferCrashRecovery();
     void MarkRunNotEnded();
     void OfferFileAssociation();
+    void EndStartUp(bool completed);
+    void CloseOtherWindows();
 
     Dialogs& m_dialogs;
     Options m_options;
@@ -210,5 +219,7 @@ private:
     bool m_programTabChange = false;
     bool m_shownOnce = false;
     bool m_formShowDone = false;
+    bool m_inStartUp = false;    // from the first show until the first-shown step has ended
+    bool m_closePending = false; // a close was asked for during start-up
     bool m_closed = false;
 };

@@ -10,6 +10,7 @@
 #include "richtext/DocumentReader.h"
 #include "richtext/PagedView.h"
 #include "richtext/TableEditor.h"
+#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ CardCommands::CardCommands(CardDocument& card, Dialogs& dialogs, QWidget* window
     SaveDialog1.filters = {kSaveFilter};
     SaveDialog1.selectedFilter = kSaveFilter;
     SaveDialog1.defaultSuffix = QStringLiteral("svk");
+    // New and Open put a card with a name of its own (or none) in place.
+    connect(&m_card, &CardDocument::aboutToReplace, this, [this] { m_nameFromTopic = false; });
     SaveDialog1.confirmOverwrite = true;
 }
 
@@ -174,6 +177,8 @@ bool CardCommands::applyCard(const CardFile& card, const QString& path)
 
 QString CardCommands::askSaveName()
 {
+    if (m_nameFromTopic && m_card.FName().isEmpty())
+        SaveDialog1.fileName = SaveDialog1.directory + fileNameFromTopic(m_card.titlePage().data().topic);
     const auto chosen = m_dialogs.saveFile(m_window, SaveDialog1);
     return chosen ? chosen->path : QString();
 }
@@ -216,6 +221,41 @@ bool CardCommands::N4Click()
     return written;
 }
 
+void CardCommands::ProposeSaveName()
+{
+    SaveDialog1.directory = AppPaths::userDocumentsDir();
+    OpenDialog1.fileName.clear();
+    m_nameFromTopic = true;
+}
+
+QString CardCommands::fileNameFromTopic(const QString& topic)
+{
+    QString name;
+    for (const QChar c : topic) {
+        // Forbidden on Linux ('/') or on the systems cards travel to.
+        const bool forbidden = c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c);
+        name += forbidden ? QLatin1Char(' ') : c;
+    }
+    name = name.simplified();
+    // 120 characters stay below 255 bytes in UTF-8 for Cyrillic text.
+    constexpr int kMaxChars = 120;
+    if (name.size() > kMaxChars) {
+        name.truncate(kMaxChars);
+        if (name.back().isHighSurrogate())
+            name.chop(1);
+        name = name.trimmed();
+    }
+    // A leading dot would hide the file; trailing dots and blanks vanish on
+    // some systems.
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Урок");
+    return name + kExtension;
+}
+
 bool CardCommands::N5Click()
 {
     m_card.setSaveAsButton(true);
@@ -234,6 +274,7 @@ bool CardCommands::SavedInFile(const QString& path)
         return false;
     }
     m_card.setFName(path);
+    m_nameFromTopic = false;
     OpenDialog1.fileName = path;
     SaveDialog1.fileName = path;
     m_card.setCaptionName(path);

@@ -79,6 +79,15 @@ public:
     // refuses its table.
     bool applyCard(const CardFile& card, const QString& path);
 
+    // For a card that belongs to no file yet (a recovered one): until it is
+    // saved or replaced, the Save dialog proposes the user's documents folder
+    // and a name made from the lesson topic as it stands when the dialog opens.
+    void ProposeSaveName();
+    // The lesson topic as a card file name ("Урок.svk" without a topic):
+    // characters that no file name may hold become blanks, and the name is
+    // kept short enough for every file system.
+    static QString fileNameFromTopic(const QString& topic);
+
     // "урок.txt" → "урок.txt.svk"; the extension compare is case-sensitive.
     static QString withCardExtension(const QString& path);
     // The Russian message shown for a failed save: what failed, and why.
@@ -104,4 +113,5 @@ private:
     QWidget* m_window;
     QString m_dataDir;
     QString m_password;
+    bool m_nameFromTopic = false; // set by ProposeSaveName
 };

@@ -16,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TForm12::TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoSave, Dialogs& dialogs,
@@ -121,17 +120,23 @@ TForm12::~TForm12() = default;
 
 bool TForm12::GetExistsAutoSaveFile()
 {
-    if (!QFileInfo::exists(m_autoSave.listPath()))
-        return false;
     ListBox1->clear();
-    for (const QString& line : m_autoSave.readList()) {
-        const QFileInfo file(line);
-        // A name reserved by a run that never got to its first tick holds
-        // nothing to recover.
-        if (file.isFile() && file.size() > 0 && m_autoSave.isOwnAutoSavePath(line))
+    // Only the files of crashed runs that this run was offered: never this
+    // run's own file, never a file of a copy that is still running.
+    for (const QString& path : m_autoSave.crashedFiles()) {
+        const QFileInfo file(path);
+        if (file.isFile() && file.size() > 0)
             ListBox1->addItem(file.fileName());
     }
     return ListBox1->count() > 0;
+}
+
+QStringList TForm12::listedPaths() const
+{
+    QStringList paths;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        paths << m_autoSave.tmpDir() + ListBox1->item(i)->text();
+    return paths;
 }
 
 QString TForm12::selectedName() const
@@ -180,24 +185,21 @@ bool TForm12::BitBtn1Click()
     // card replaces it.
     if (!m_commands.AskToSaveChanges())
         return false;
-    const QString tmp = m_autoSave.tmpDir();
-    const QString repaired = tmp + kRepairPrefix + name;
-    QFile::rename(tmp + name, repaired); // a Repair_ file already there is the one opened
-    if (!m_commands.OpenGivenFile(repaired))
+    // The file that was previewed is the one read; only a card that was
+    // read completely moves it aside to a "Repair_" name of its own.
+    const QString path = m_autoSave.tmpDir() + name;
+    if (!m_commands.OpenGivenFile(path))
         return false;
-    // A recovered card belongs to no file and is not saved anywhere yet.
+    const QString repaired = m_autoSave.moveToRepair(path);
+    const QString opened = repaired.isEmpty() ? path : repaired;
+    // A recovered card belongs to no file and is not saved anywhere yet;
+    // the Save dialog proposes the documents folder, never this one.
     m_card.setFName(QString());
+    m_card.setCaptionName(opened);
+    m_commands.ProposeSaveName();
     m_card.markModified();
     LoadFile = true;
-
-    QTimer& timer = m_autoSave.timer();
-    const bool running = timer.isActive();
-    timer.stop();
-    const QString kept = m_card.AutoSaveFileName();
-    m_autoSave.DeleteAutoSaveFile();
-    m_card.setAutoSaveFileName(kept);
-    if (running)
-        timer.start();
+    m_autoSave.recovered(path, opened);
     close();
     return true;
 }
@@ -217,7 +219,11 @@ bool TForm12::FormCloseQuery()
             "Вы не загрузили в Веленор никакой из автосохранёных файлов. Закрытие этого окна приведёт "
             "к удалению автосохранённых данных. Вы действительно хотите закрыть окно восстановления?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    return answer == QMessageBox::Yes;
+    if (answer != QMessageBox::Yes)
+        return false;
+    // Declined: the files go at the next start.
+    m_autoSave.declined(listedPaths());
+    return true;
 }
 
 void TForm12::showEvent(QShowEvent* event)

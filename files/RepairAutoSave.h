@@ -29,7 +29,6 @@ public:
     static constexpr int kTopBandHeight = 71;
     static constexpr int kBottomBandHeight = 41;
     static constexpr int kListWidth = 265;
-    static inline const QString kRepairPrefix = QStringLiteral("Repair_");
 
     // `background` and `logo` are the program's pictures for the top band.
     TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoSave, Dialogs& dialogs,
@@ -55,9 +54,9 @@ public:
     // An archive failure happened in this window (cleared before each preview).
     bool ErrorFile = false;
 
-    // Fills the list from the autosave list: the bare names of the listed
-    // files that exist, in list order. False when none exists (the list box
-    // is left as it is when there is no autosave list).
+    // Fills the list with the bare names of the crashed runs' autosave files
+    // that this run was offered and that hold a card, in the autosave list's
+    // order. False when there is none.
     bool GetExistsAutoSaveFile();
 
     // Shows the selected file's general view; true when one was shown.
@@ -65,7 +64,8 @@ public:
     // Loads the selected file into the main window; true when it was loaded.
     bool BitBtn1Click();
     void BitBtn2Click();
-    // False keeps the window open.
+    // False keeps the window open. Closing it without a load, answered
+    // "Да", declines the recovery of the files it lists.
     bool FormCloseQuery();
 
 protected:
@@ -77,6 +77,7 @@ private:
     void FormShow();
     void FormResize();
     QString selectedName() const;
+    QStringList listedPaths() const;
 
     CardDocument& m_card;
     CardCommands& m_commands;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -80,9 +81,15 @@ QString AppPaths::userCacheDir()
 
 QString AppPaths::userTmpDir()
 {
-    const QString dir = userCacheDir() + QStringLiteral("tmp");
+    userCacheDir();
+    const QString dir = userTmpDirPath();
     ensurePrivateDir(dir);
-    return withSlash(dir);
+    return dir;
+}
+
+QString AppPaths::userTmpDirPath()
+{
+    return xdgCacheHome() + QLatin1Char('/') + dataDirName() + QStringLiteral("/tmp/");
 }
 
 QString AppPaths::userConfigDir()
@@ -90,4 +97,12 @@ QString AppPaths::userConfigDir()
     const QString dir = xdgConfigHome() + QLatin1Char('/') + dataDirName();
     ensurePrivateDir(dir);
     return withSlash(dir);
+}
+
+QString AppPaths::userDocumentsDir()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return withSlash(documents);
+    return withSlash(QDir::homePath());
 }

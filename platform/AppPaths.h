@@ -19,8 +19,14 @@ public:
     // The user's private temporary directory, created when missing (mode 0700),
     // with its trailing separator. It survives a reboot, unlike /tmp.
     static QString userTmpDir();
+    // The same folder's path, without creating anything (the uninstaller).
+    static QString userTmpDirPath();
     static QString userConfigDir(); // XDG config home + "/ЗИВ Веленор/", created (0700)
     static QString userCacheDir();  // XDG cache home + "/ЗИВ Веленор/", created (0700)
+
+    // The user's documents folder (the XDG documents folder when it
+    // exists, else the home folder), with its trailing separator.
+    static QString userDocumentsDir();
 
     // Plain XDG homes (no program folder appended, nothing created).
     static QString xdgConfigHome();

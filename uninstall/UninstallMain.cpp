@@ -279,6 +279,8 @@ void TForm1::Timer1Timer()
         registry.deleteKeyTree(key);
     removeFileAssociation();
     advanceProgress(5);
+    // The user's autosave folder: autosave files and recovered copies.
+    removeFolder(QDir::cleanPath(AppPaths::userTmpDirPath()));
 
     log(QStringLiteral("Удаляем ярлыки в меню приложений и Рабочем столе"));
     removeShortcuts();

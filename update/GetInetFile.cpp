@@ -25,7 +25,12 @@ bool GetInetFile(const QString& fileURL, const QString& localFile, const InetFil
     // The application quitting ends every event loop; the transfer is then dropped.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
     transfer.start();
-    loop.exec();
+    if (options.running)
+        options.running(&transfer);
+    if (transfer.isRunning())
+        loop.exec();
+    if (options.running)
+        options.running(nullptr);
 
     if (transfer.isRunning()) {
         transfer.cancel();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The download helper of the update check: fetches `fileURL` into
 // `localFile` (created or overwritten) in 1024-byte blocks and returns true
 // when the resource was read to its end and written completely. Any earlier
@@ -20,6 +22,9 @@ struct InetFileOptions
     QList<QSslCertificate> extraCaCertificates; // trusted besides the system's
     int timeoutMs = 30000;
     qint64 maxBytes = 64 * 1024;
+    // Told the transfer when it starts and nullptr when it has ended, so
+    // that its owner can cancel the wait (it then ends as Canceled).
+    std::function<void(SecureTransfer*)> running;
 };
 
 bool GetInetFile(const QString& fileURL, const QString& localFile, const InetFileOptions& options = {},

@@ -113,6 +113,7 @@ UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
     if (m_running)
         return Outcome::Busy;
     m_running = true;
+    m_aborted = false;
     QPointer<UpdateCheck> self(this);
 
     const QString localCopy = AppPaths::userTmpDir() + UpdateNames::listFile();
@@ -120,6 +121,10 @@ UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
     options.extraCaCertificates = m_config.updateCaCertificates();
     options.timeoutMs = m_timeoutMs;
     options.maxBytes = kMaxListSize;
+    options.running = [self](SecureTransfer* transfer) {
+        if (self)
+            self->m_transfer = transfer;
+    };
 
     SecureTransfer::Error error = SecureTransfer::Error::None;
     bool downloaded = false;
@@ -131,7 +136,7 @@ UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
     if (!self)
         return Outcome::Aborted;
     m_running = false;
-    if (error == SecureTransfer::Error::Canceled)
+    if (error == SecureTransfer::Error::Canceled || m_aborted)
         return Outcome::Aborted;
     if (!downloaded) {
         showError();
@@ -173,13 +178,22 @@ UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
     return Outcome::Accepted;
 }
 
-bool UpdateCheck::StartupCheck(QAction* N24)
+void UpdateCheck::abort()
+{
+    if (!m_running)
+        return;
+    m_aborted = true;
+    if (m_transfer)
+        m_transfer->cancel();
+}
+
+bool UpdateCheck::StartupCheck(QAction* N24, bool check)
 {
     const bool enabled = IniReadBool(AppPaths::dataFile(UpdateNames::settingsFile()),
                                      UpdateNames::optionsSection(), UpdateNames::autoVerUpdateKey(), false);
     if (N24)
         N24->setChecked(enabled);
-    if (enabled)
+    if (enabled && check)
         BitBtn3Click(true);
     return enabled;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SecureTransfer.h"
 #include "app/ProgramConfig.h"
 
 #include <QByteArray>
@@ -51,11 +52,14 @@ public:
     // not reported (errors are). Returns when the check is over.
     Outcome BitBtn3Click(bool silent);
     bool isRunning() const { return m_running; }
+    // Ends the wait of a running check at once; the check then ends as
+    // Aborted, without a message (the program is closing).
+    void abort();
 
     // The start-up step: reads "AutoVerUpdate", sets the check mark of
-    // `N24` to match and, when it is on, runs a silent check. Returns the
-    // setting, for the About box's flag.
-    bool StartupCheck(QAction* N24);
+    // `N24` to match and, when it is on and `check` allows, runs a silent
+    // check. Returns the setting, for the About box's flag.
+    bool StartupCheck(QAction* N24, bool check = true);
 
     // The handler of "Проверять обновления при загрузке" (`N24`, checkable,
     // connected to its triggered signal, so its mark already shows the new
@@ -77,4 +81,6 @@ private:
     QPointer<QWidget> m_about;
     int m_timeoutMs = kDefaultTimeoutMs;
     bool m_running = false;
+    bool m_aborted = false;
+    QPointer<SecureTransfer> m_transfer;
 };

@@ -2,12 +2,22 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
+#include "app/About.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
+#include "editors/EditTitle2.h"
+#include "files/AutoSave.h"
+#include "files/RepairAutoSave.h"
+#include "output/PrintPreview.h"
+#include "update/DownloadUpdate.h"
+#include "update/UpdateInform.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 
@@ -151,6 +161,66 @@ private Q_SLOTS:
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
         QVERIFY(w.close());
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
+    }
+
+    // No window of the editor keeps the program running after the main
+    // window closed, and none asks anything on the way.
+    void otherWindowsCloseWithTheMainWindow()
+    {
+        TestEnv env;
+        registerCardExtension();
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        w.FormShow();
+        w.show();
+        const QList<QWidget*> others = {w.Form5, w.Form7, w.Form10, w.Form11, w.Form12, w.Form13};
+        for (QWidget* window : others)
+            window->show();
+        QVERIFY(w.Form10->Timer1->isActive()); // the download would start in a second
+        QSignalSpy closed(&w, &TForm1::closed);
+
+        QVERIFY(w.close());
+        for (QWidget* window : others)
+            QVERIFY2(!window->isVisible(), window->metaObject()->className());
+        QVERIFY(!w.Form10->Timer1->isActive());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(dialogs.unexpectedCalls, 0);
+    }
+
+    // A close asked for before start-up has ended waits for it; the close
+    // sequence then runs once, and start-up asks none of its questions.
+    void closeDuringStartUpRunsAfterIt()
+    {
+        TestEnv env;
+        registerCardExtension();
+        store(env, "AutoSaveTime", "5");
+        // A crashed run's autosave: it would be offered at a start that goes on.
+        const QString crashed = env.tmpDir() + QStringLiteral("12345.svk");
+        QVERIFY(TestEnv::writeFile(crashed, "crashed run's card"));
+        QVERIFY(TestEnv::writeFile(env.tmpDir() + CardAutoSave::kListName, crashed.toUtf8() + "\r\n"));
+        FakeDialogs dialogs;
+        TForm1 w(dialogs);
+        QList<QString> order;
+        connect(&w, &TForm1::firstShown, this, [&] { order << QStringLiteral("shown"); });
+        connect(&w, &TForm1::closed, this, [&] { order << QStringLiteral("closed"); });
+
+        w.show(); // start-up is queued
+        QVERIFY(w.isStartingUp());
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QTRY_COMPARE(order, (QList<QString>{QStringLiteral("shown"), QStringLiteral("closed")}));
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.isMaximized());
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(dialogs.unexpectedCalls, 0);
+        QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));
+        // This run's autosave went with the close; the crashed run's stays for the next start.
+        QCOMPARE(QDir(env.tmpDir()).entryList({QStringLiteral("?????.svk")}, QDir::Files),
+                 QStringList{QStringLiteral("12345.svk")});
+        // A later close request finds the window closed: nothing runs twice.
+        QVERIFY(w.close());
+        QCOMPARE(order.size(), 2);
     }
 };
 

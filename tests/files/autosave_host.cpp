@@ -1,13 +1,17 @@
 // The editor's main window run as a child process of the crash-safety
-// tests. It is the same main window the program runs, with three switches
-// that exist only in this test executable:
+// tests. It is the same main window the program runs, with switches that
+// exist only in this test executable:
 //   SOVAREL_HOST_MINUTE_MS   milliseconds per autosave "minute";
 //   SOVAREL_HOST_ANSWERS     message box answers in order ("Yes,No,...");
 //   SOVAREL_HOST_SAVE_AS     the path the Save dialog answers with;
 //   SOVAREL_HOST_HANG_AT     the tick that stops after writing the new file
 //                            and before replacing the old one (to be killed);
-//   SOVAREL_HOST_RECOVER     load the first file of the recovery window, save
-//                            the card through the Save dialog and close.
+//   SOVAREL_HOST_RECOVER     load the first file of the recovery window; with
+//                            "save", then save the card through the Save
+//                            dialog and close.
+// Lines on standard input are commands: "close" (the window's close button),
+// "topic TEXT" (the teacher types a lesson topic), "never" (the menu item
+// "Никогда").
 // It reports on standard output, one line per event.
 
 #include "app/Main.h"
@@ -18,8 +22,13 @@
 #include "platform/Dialogs.h"
 #include "richtext/FlowEditor.h"
 
+#include "app/MainCommands.h"
+#include "card/TitlePage.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -66,7 +75,7 @@ public:
     bool openUrl(const QUrl&) override { return true; }
 };
 
-void recover(TForm1& main)
+void recover(TForm1& main, bool save)
 {
     TForm12& window = *main.Form12;
     say(QStringLiteral("recovery-window %1").arg(window.isVisible() ? 1 : 0));
@@ -82,8 +91,25 @@ void recover(TForm1& main)
             .arg(main.windowTitle())
             .arg(main.card().Saved() ? 1 : 0)
             .arg(main.card().FName()));
+    say(QStringLiteral("topic %1").arg(main.titlePage->data().topic));
+    if (!save)
+        return;
     say(QStringLiteral("written %1").arg(main.cardCommands->N4Click() ? 1 : 0));
     main.close();
+}
+
+void command(TForm1& main, const QString& line)
+{
+    if (line == QLatin1String("close")) {
+        say(QStringLiteral("closing %1").arg(main.close() ? 1 : 0));
+    } else if (line.startsWith(QLatin1String("topic "))) {
+        main.titlePage->setTopic(line.mid(6));
+        main.card().markModified();
+        say(QStringLiteral("typed"));
+    } else if (line == QLatin1String("never")) {
+        main.commands()->N26->trigger();
+        say(QStringLiteral("never"));
+    }
 }
 
 } // namespace
@@ -123,9 +149,31 @@ int main(int argc, char** argv)
     QObject::connect(&main, &TForm1::firstShown, [&] {
         say(QStringLiteral("shown %1 | autosave [%2]")
                 .arg(main.windowTitle(), main.card().AutoSaveFileName()));
-        if (qEnvironmentVariableIsSet("SOVAREL_HOST_RECOVER"))
-            QTimer::singleShot(0, &main, [&main] { recover(main); });
+        if (qEnvironmentVariableIsSet("SOVAREL_HOST_RECOVER")) {
+            const bool save = qEnvironmentVariable("SOVAREL_HOST_RECOVER") == QLatin1String("save");
+            QTimer::singleShot(0, &main, [&main, save] { recover(main, save); });
+        }
+    });
+    QObject::connect(&main, &TForm1::closed, [&] { say(QStringLiteral("closed")); });
+
+    QByteArray input;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        input.append(buffer, n);
+        for (qsizetype end; (end = input.indexOf('\n')) >= 0;) {
+            const QString line = QString::fromUtf8(input.left(end));
+            input.remove(0, end + 1);
+            command(main, line);
+        }
     });
     main.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    say(QStringLiteral("ended"));
+    return code;
 }

@@ -123,6 +123,7 @@ private:
 struct Installation
 {
     QString root, dataDir, uninstaller, outside, applications, desktop, autostart, dataHome;
+    QString autoSaves; // the user's autosave folder
 
     explicit Installation(TestEnv& env, const QString& rootBelowTest = QString())
     {
@@ -139,6 +140,7 @@ struct Installation
         applications = dataHome + QStringLiteral("/applications");
         desktop = env.home() + QStringLiteral("/Desktop");
         autostart = env.home() + QStringLiteral("/.config/autostart");
+        autoSaves = env.home() + QStringLiteral("/.cache/ЗИВ Веленор/tmp");
     }
 
     void createData()
@@ -188,6 +190,11 @@ struct Installation
         writeFile(autostart + QStringLiteral("/other.desktop"));
         writeFile(uninstaller, "uninstaller");
         writeFile(root + QStringLiteral("/other-program"));
+        writeFile(autoSaves + QStringLiteral("/07394.svk"), "autosave");
+        writeFile(autoSaves + QStringLiteral("/07394.svk.lock"), "");
+        writeFile(autoSaves + QStringLiteral("/Repair_12345.svk"), "recovered");
+        writeFile(autoSaves + QStringLiteral("/AutoSaveVelenorer.lst"), "07394.svk\r\n");
+        writeFile(QFileInfo(autoSaves).path() + QStringLiteral("/../other/tmp/07394.svk"), "someone else's");
     }
 
     // Things that are never the uninstaller's to remove.
@@ -203,6 +210,7 @@ struct Installation
         QVERIFY(present(desktop + QStringLiteral("/мой урок.svk")));
         QVERIFY(present(autostart + QStringLiteral("/other.desktop")));
         QVERIFY(present(root + QStringLiteral("/other-program")));
+        QVERIFY(present(QFileInfo(autoSaves).path() + QStringLiteral("/../other/tmp/07394.svk")));
     }
 
     void verifyUntouched() const
@@ -220,6 +228,7 @@ struct Installation
         QVERIFY(present(desktop + QStringLiteral("/ЗИВ Веленор.desktop")));
         QVERIFY(present(uninstaller));
         QVERIFY(!present(SelfDeletionEntry::entryPath()));
+        QVERIFY(present(autoSaves + QStringLiteral("/07394.svk")));
     }
 
     void verifyRemoved() const
@@ -235,6 +244,7 @@ struct Installation
         QVERIFY(!present(dataHome + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg")));
         QVERIFY(!present(applications + QStringLiteral("/ЗИВ Веленор")));
         QVERIFY(!present(desktop + QStringLiteral("/ЗИВ Веленор.desktop")));
+        QVERIFY(!present(autoSaves));
         // The uninstaller's own file waits for the next log-in.
         QVERIFY(present(uninstaller));
         QVERIFY(present(SelfDeletionEntry::entryPath()));
