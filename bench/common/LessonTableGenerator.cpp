@@ -62,7 +62,7 @@ void mergeBlock(rt::Table& table, int row, int col, int rowSpan, int colSpan)
     table.at(row, col).colSpan = colSpan;
 }
 
-rt::Document makeLessonTable(const LessonTableSpec& spec)
+rt::Document makeLessonTable(const LessonTableShape& shape)
 {
     rt::Document doc;
     rt::TextStyle header;
@@ -80,8 +80,8 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
     const int bodyStyle = doc.styles.findOrAppendText(mainAuto);
 
     int rows = 3;
-    for (int s = 0; s < spec.stages; ++s)
-        rows += (spec.twoRowEvery > 0 && s % spec.twoRowEvery == spec.twoRowEvery - 1) ? 2 : 1;
+    for (int s = 0; s < shape.stages; ++s)
+        rows += (shape.twoRowEvery > 0 && s % shape.twoRowEvery == shape.twoRowEvery - 1) ? 2 : 1;
 
     rt::Table t = rt::Table::make(rows, 11);
     t.headerRows = 3;
@@ -113,7 +113,7 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
     for (const auto& h : headers)
         setText(t, h.first.first, h.first.second, h.second, headerStyle);
 
-    std::mt19937 rng(spec.seed);
+    std::mt19937 rng(shape.seed);
     auto sentence = [&](int words) {
         QStringList out;
         for (int i = 0; i < words; ++i)
@@ -132,8 +132,8 @@ rt::Document makeLessonTable(const LessonTableSpec& spec)
     };
 
     int row = 3;
-    for (int s = 0; s < spec.stages; ++s) {
-        const bool twoRows = spec.twoRowEvery > 0 && s % spec.twoRowEvery == spec.twoRowEvery - 1;
+    for (int s = 0; s < shape.stages; ++s) {
+        const bool twoRows = shape.twoRowEvery > 0 && s % shape.twoRowEvery == shape.twoRowEvery - 1;
         const int span = twoRows ? 2 : 1;
         if (span > 1) {
             for (int c : {0, 1, 2, 3, 6})

@@ -8,14 +8,14 @@
 // body cell holding two or three paragraphs of Russian text.
 namespace benchgen {
 
-struct LessonTableSpec
+struct LessonTableShape
 {
     int stages = 150;
     int twoRowEvery = 3;
     unsigned seed = 1;
 };
 
-rt::Document makeLessonTable(const LessonTableSpec& spec = {});
+rt::Document makeLessonTable(const LessonTableShape& shape = {});
 
 // Merges a block: (row, col) becomes the main cell, the rest is covered.
 void mergeBlock(rt::Table& table, int row, int col, int rowSpan, int colSpan);

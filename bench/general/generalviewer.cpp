@@ -37,10 +37,10 @@ int main(int argc, char** argv)
     FakeDialogs dialogs;
     dialogs.defaultMessageAnswer = QMessageBox::No;
 
-    benchgen::LessonTableSpec spec;
+    benchgen::LessonTableShape shape;
     if (!value("--stages").isEmpty())
-        spec.stages = value("--stages").toInt();
-    const rt::Document table = benchgen::makeLessonTable(spec);
+        shape.stages = value("--stages").toInt();
+    const rt::Document table = benchgen::makeLessonTable(shape);
 
     TForm1 window(dialogs);
     window.card().composition().setLessonTableSource([&] { return table; });

@@ -36,16 +36,16 @@ int main(int argc, char** argv)
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
     };
-    benchgen::LessonTableSpec spec;
+    benchgen::LessonTableShape shape;
     if (!value(QStringLiteral("--stages")).isEmpty())
-        spec.stages = value(QStringLiteral("--stages")).toInt();
+        shape.stages = value(QStringLiteral("--stages")).toInt();
 
     QMainWindow window;
     window.resize(1500, 950);
     auto& editor = *new rt::TableEditor(&window);
     editor.setObjectName(QStringLiteral("RichViewEdit1"));
     window.setCentralWidget(&editor);
-    editor.loadDocument(benchgen::makeLessonTable(spec));
+    editor.loadDocument(benchgen::makeLessonTable(shape));
     // Header cells and stage numbers are not for typing, as in the card.
     const auto guard = [](int row, int col) { return row >= 3 && col != 0; };
     editor.setCellEditingHandler([guard](int row, int col, bool& allow) { allow = guard(row, col); });

@@ -50,9 +50,9 @@ inline CardFile card(const QString& dataDir, int stages = 3)
 {
     CardFile c;
     c.titlePage = filledTitlePage();
-    benchgen::LessonTableSpec spec;
-    spec.stages = stages;
-    c.table = benchgen::makeLessonTable(spec);
+    benchgen::LessonTableShape shape;
+    shape.stages = stages;
+    c.table = benchgen::makeLessonTable(shape);
     c.titleTemplate = readDocument(dataDir + QStringLiteral("Title.tmp"));
     c.paperSet = QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\nMarginLeft=1,5\r\nMarginTop=1\r\n"
                             "MarginRight=1,5\r\nMarginBottom=1\r\nNoVisibleNumberPage=0\r\n");
