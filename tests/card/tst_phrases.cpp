@@ -127,6 +127,10 @@ void TestPhrases::decode_data()
     QTest::newRow("UTF-16 BE with mark") << be << QStringList{"Да", "Нет"};
     QTest::newRow("byte-order mark inside the text is dropped")
         << b64(QStringLiteral("\uFEFFДа\r\n")) << QStringList{"Да"};
+    QTest::newRow("several byte-order marks at the start are dropped")
+        << b64(QStringLiteral("\uFEFF\uFEFF\uFEFFДа\r\n")) << QStringList{"Да"};
+    QTest::newRow("a byte-order mark after the start stays")
+        << b64(QStringLiteral("Да\r\n\uFEFFНет\r\n")) << QStringList{"Да", QStringLiteral("\uFEFFНет")};
     QTest::newRow("not Base64 at all") << QByteArray("!!! ??? ...") << QStringList{};
     QTest::newRow("invalid UTF-8 becomes replacement characters")
         << QByteArray("YWL/Yw0K") // "ab\xFFc\r\n"

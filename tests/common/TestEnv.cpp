@@ -92,7 +92,7 @@ bool TestEnv::addFuzzInputRows(const QString& corpus, const QString& regressions
     QTest::addColumn<QString>("path");
     bool valid = false;
     bool broken = false;
-    for (const QString& folder : {QStringLiteral("fuzz/corpus/") + corpus, regressions}) {
+    for (const QString& folder : {QString(QStringLiteral("fuzz/corpus/") + corpus), regressions}) {
         const QDir dir(sourceDir() + QLatin1Char('/') + folder);
         for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
             const QString path = dir.filePath(name);
