@@ -1,10 +1,7 @@
 #include "PaperSetting.h"
 
-#include "PaperPage.h"
-
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
-#include "richtext/PagedView.h"
 
 #include <QLocale>
 
@@ -14,11 +11,7 @@
 
 namespace {
 
-// Margins are kept in centimetres whatever unit the general view shows.
-constexpr rt::MeasureUnit kMarginUnit = rt::MeasureUnit::Centimeters;
-
 const QString kLandscape = QStringLiteral("Landscape");
-const QString kPortrait = QStringLiteral("Portrait");
 
 // Keys of "PaperSet.ini" in the order they are written.
 const QString kOrientation = QStringLiteral("orientation");
@@ -164,31 +157,4 @@ QString PaperSetting::formatName(const QPageSize& size)
             return QString::fromLatin1(name);
     }
     return QString();
-}
-
-bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
-{
-    view.beginUpdate();
-    rt::PageSetup page = view.pageSetup();
-    const bool ok = PaperPage::applyTo(setting, page, kMarginUnit);
-    view.setPageSetup(page);
-    view.setPageNumbersVisible(setting.NumPageNoVisible);
-    view.endUpdate();
-    return ok;
-}
-
-TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetting& previous)
-{
-    TPaperSetting s = previous;
-    s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-    const QMarginsF m = view.pageSetup().marginsPt;
-    s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
-    s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));
-    s.PMarginRight = marginText(rt::fromPoints(m.right(), kMarginUnit));
-    s.PMarginBottom = marginText(rt::fromPoints(m.bottom(), kMarginUnit));
-    const QString format = formatName(view.paperSize());
-    if (!format.isEmpty())
-        s.PaperFormat = format;
-    s.NumPageNoVisible = view.pageNumbersVisible();
-    return s;
 }

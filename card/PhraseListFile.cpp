@@ -109,8 +109,13 @@ bool PhraseListFile::read(const QByteArray& bytes, QStringList& phrases)
     if (bytes.size() > kMaxFileSize)
         return fail(QStringLiteral("Файл списка фраз слишком велик: больше %1 КБ.").arg(kMaxFileSize / 1024));
     QString text = QString::fromUtf8(decodeBase64(asciiOf(bytes)));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
+    // Byte-order marks at the start mark the encoding, however many a tool
+    // has put there; none of them belongs to the first phrase, which the
+    // writer could not give back.
+    qsizetype marks = 0;
+    while (marks < text.size() && text.at(marks) == QChar(0xFEFF))
+        ++marks;
+    text.remove(0, marks);
     QStringList lines = splitLines(text);
     if (lines.size() > kMaxPhrases)
         return fail(QStringLiteral("В списке фраз больше %1 строк.").arg(kMaxPhrases));

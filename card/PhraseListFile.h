@@ -12,10 +12,11 @@ class QIODevice;
 // blanks, line breaks and any other character outside the Base64 alphabet
 // (the padding too) are skipped; lines end with CR LF, CR or LF; a break at
 // the very end starts no phrase; bytes that are not UTF-8 become replacement
-// characters. Writing gives the canonical form: every phrase followed by
-// CR LF, the Base64 text in lines of 76 characters, each line followed by
-// CR LF. The input is bounded (size, number and length of phrases), so a
-// hostile file cannot stall the menus built from it.
+// characters; byte-order marks at the start of the text are skipped. Writing
+// gives the canonical form: every phrase followed by CR LF, the Base64 text
+// in lines of 76 characters, each line followed by CR LF. The input is
+// bounded (size, number and length of phrases), so a hostile file cannot
+// stall the menus built from it.
 //
 // Plain Qt Core, so that the build tool encoding the shipped lists can use
 // it as it is.

@@ -33,6 +33,22 @@ int byteFor(char16_t c)
     return -1;
 }
 
+// UTF-16 text; a surrogate without its pair, which no encoding can write
+// back, becomes U+FFFD as any other undecodable input does.
+QString fromUtf16(const QByteArray& bytes, QStringDecoder::Encoding encoding)
+{
+    QStringDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 } // namespace
 
 bool TextCodec::fitsWindows1251(const QString& text)
@@ -76,8 +92,13 @@ bool TextCodec::isValidUtf8(const QByteArray& bytes)
 
 QByteArray TextCodec::encodeAnsiOrUtf8(const QString& text)
 {
-    if (fitsWindows1251(text))
-        return toWindows1251(text);
+    if (fitsWindows1251(text)) {
+        // Windows-1251 bytes that happen to form UTF-8 or begin with a
+        // byte-order mark ("Р«", "яю") would be read back as other text.
+        const QByteArray ansi = toWindows1251(text);
+        if (decode(ansi) == text)
+            return ansi;
+    }
     return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
 }
 
@@ -85,14 +106,10 @@ QString TextCodec::decode(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d.decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d.decode(bytes.mid(2));
-    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return fromUtf16(bytes.mid(2), QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return fromUtf16(bytes.mid(2), QStringDecoder::Utf16BE);
     bool multiByte = false;
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80) {

@@ -19,11 +19,13 @@ public:
 
     static bool isValidUtf8(const QByteArray& bytes);
 
-    // Windows-1251 when every character fits, otherwise UTF-8 with a BOM.
+    // Windows-1251 when every character fits and the bytes read back as the
+    // same text, otherwise UTF-8 with a BOM.
     static QByteArray encodeAnsiOrUtf8(const QString& text);
 
     // Honours a UTF-8 or UTF-16 byte-order mark; without one, bytes that form
     // valid UTF-8 with at least one multi-byte sequence are UTF-8, anything
     // else is Windows-1251 (every byte decodes, so reading never fails).
+    // Undecodable input (a surrogate without its pair too) becomes U+FFFD.
     static QString decode(const QByteArray& bytes);
 };

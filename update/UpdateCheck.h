@@ -67,8 +67,7 @@ public:
     // file again. A refused write puts the mark back and is reported.
     static bool N24Click(QAction& N24, Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // The number on line 2 of an update list; nothing when line 2 is missing
-    // or is not a whole decimal number (blanks around it are allowed).
+    // The number on line 2 of an update list (see UpdateList::number).
     static std::optional<qint64> parseUpdateList(const QByteArray& content);
 
 private:

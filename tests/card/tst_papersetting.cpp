@@ -1,6 +1,9 @@
+#include "common/TestEnv.h"
+
 #include "card/PaperSetting.h"
 #include "richtext/PagedView.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <optional>
@@ -143,6 +146,15 @@ private Q_SLOTS:
             << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
         QTest::newRow("another section is not read")
             << QByteArray("[other]\r\nformat=A3\r\n") << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
+        const QString seeds = TestEnv::sourceDir() + QStringLiteral("/fuzz/corpus/ini/");
+        QTest::newRow("Windows-1251 entry")
+            << TestEnv::readFile(seeds + QStringLiteral("paperset_portrait_cp1251.ini"))
+            << setting("Portrait", "A5", "2,5", "1,25", "1", "1", true);
+        QTest::newRow("UTF-8 entry with a mark")
+            << TestEnv::readFile(seeds + QStringLiteral("paperset_utf8_bom.ini"))
+            << setting("Landscape", "Формат ☃", "0,21", "1", "0,21", "1", true);
+        QTest::newRow("CR line ends") << TestEnv::readFile(seeds + QStringLiteral("paperset_cr_only.ini"))
+                                      << setting("Portrait", "Letter", "0,21", "1", "0,21", "1", true);
     }
 
     void read()
@@ -282,6 +294,22 @@ private Q_SLOTS:
         const TPaperSetting written = setting("Landscape", "A3", "1,25", "0,5", "2", "3,75", true);
         PaperSetting::apply(PaperSetting::read(PaperSetting::write(written)), view);
         QCOMPARE(PaperSetting::capture(view, TPaperSetting()), written);
+    }
+
+    // The INI fuzzer's seeds and regressions as "PaperSet.ini" entries: the
+    // "paperset_*" seeds hold page settings, the other seeds none (they read
+    // as the file defaults); whatever is read writes and reads back the same.
+    void fuzzSeedsAndRegressions_data() { QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini")); }
+    void fuzzSeedsAndRegressions()
+    {
+        QFETCH(QString, path);
+        const TPaperSetting read = PaperSetting::read(TestEnv::readFile(path));
+        const TPaperSetting back = PaperSetting::read(PaperSetting::write(read));
+        QCOMPARE(PaperSetting::read(PaperSetting::write(back)), back);
+        if (TestEnv::isRegression(path))
+            return;
+        QCOMPARE(back, read);
+        QCOMPARE(read != TPaperSetting::fileDefaults(), QFileInfo(path).fileName().startsWith(u"paperset_"));
     }
 };
 

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void menuOfEachColumn_data();
     void menuOfEachColumn();
     void shippedListsMatchTheirSources();
+    void fuzzSeedsAndRegressions_data();
+    void fuzzSeedsAndRegressions();
 };
 
 void TestPhrases::decode_data()
@@ -125,6 +127,10 @@ void TestPhrases::decode_data()
     QTest::newRow("UTF-16 BE with mark") << be << QStringList{"Да", "Нет"};
     QTest::newRow("byte-order mark inside the text is dropped")
         << b64(QStringLiteral("\uFEFFДа\r\n")) << QStringList{"Да"};
+    QTest::newRow("several byte-order marks at the start are dropped")
+        << b64(QStringLiteral("\uFEFF\uFEFF\uFEFFДа\r\n")) << QStringList{"Да"};
+    QTest::newRow("a byte-order mark after the start stays")
+        << b64(QStringLiteral("Да\r\n\uFEFFНет\r\n")) << QStringList{"Да", QStringLiteral("\uFEFFНет")};
     QTest::newRow("not Base64 at all") << QByteArray("!!! ??? ...") << QStringList{};
     QTest::newRow("invalid UTF-8 becomes replacement characters")
         << QByteArray("YWL/Yw0K") // "ab\xFFc\r\n"
@@ -406,6 +412,43 @@ void TestPhrases::shippedListsMatchTheirSources()
         // Written exactly as the phrase editor writes them.
         QCOMPARE(TestEnv::readFile(staged + name), PhraseListFile::encode(phrases));
     }
+}
+
+// The phrase list fuzzer's seeds and the inputs it once broke: a "broken_*"
+// seed is refused with a message and leaves the list as it was, any other
+// seed is read; whatever is read is within the limits, one line a phrase,
+// and writes and reads back the same.
+void TestPhrases::fuzzSeedsAndRegressions_data()
+{
+    QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("phrases"), QStringLiteral("tests/card/regressions/phrases")));
+}
+
+void TestPhrases::fuzzSeedsAndRegressions()
+{
+    QFETCH(QString, path);
+    PhraseListFile reader;
+    const QStringList kept = {QStringLiteral("kept")};
+    QStringList phrases = kept;
+    const bool read = reader.readFile(path, phrases);
+    if (!TestEnv::isRegression(path))
+        QVERIFY2(read != TestEnv::isBrokenSeed(path), qPrintable(reader.errorString()));
+    if (!read) {
+        QVERIFY(!reader.errorString().isEmpty());
+        QCOMPARE(phrases, kept);
+        return;
+    }
+    QVERIFY(phrases.size() <= PhraseListFile::kMaxPhrases);
+    for (const QString& phrase : std::as_const(phrases)) {
+        QVERIFY(phrase.size() <= PhraseListFile::kMaxPhraseLength);
+        QVERIFY(!phrase.contains(QLatin1Char('\r')) && !phrase.contains(QLatin1Char('\n')));
+    }
+    QByteArray written;
+    QBuffer out(&written);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QVERIFY2(reader.write(phrases, &out), qPrintable(reader.errorString()));
+    QStringList back;
+    QVERIFY(reader.read(written, back));
+    QCOMPARE(back, phrases);
 }
 
 QTEST_MAIN(TestPhrases)

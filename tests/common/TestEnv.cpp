@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 namespace {
 const char* const kVariables[6] = {"ALLUSERSPROFILE", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
@@ -84,6 +85,33 @@ QString TestEnv::stagedDataDir()
 QString TestEnv::sourceDir()
 {
     return QStringLiteral(SOVAREL_SOURCE_DIR);
+}
+
+bool TestEnv::addFuzzInputRows(const QString& corpus, const QString& regressions)
+{
+    QTest::addColumn<QString>("path");
+    bool valid = false;
+    bool broken = false;
+    for (const QString& folder : {QString(QStringLiteral("fuzz/corpus/") + corpus), regressions}) {
+        const QDir dir(sourceDir() + QLatin1Char('/') + folder);
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+            const QString path = dir.filePath(name);
+            QTest::newRow(qPrintable(folder.section(QLatin1Char('/'), -1) + QLatin1Char('/') + name)) << path;
+            if (!isRegression(path))
+                (isBrokenSeed(path) ? broken : valid) = true;
+        }
+    }
+    return valid && broken;
+}
+
+bool TestEnv::isBrokenSeed(const QString& path)
+{
+    return !isRegression(path) && QFileInfo(path).fileName().startsWith(QLatin1String("broken_"));
+}
+
+bool TestEnv::isRegression(const QString& path)
+{
+    return !path.contains(QLatin1String("/fuzz/corpus/"));
 }
 
 bool TestEnv::copyTree(const QString& from, const QString& to)

@@ -27,6 +27,16 @@ public:
     static bool writeFile(const QString& path, const QByteArray& bytes);
     static QByteArray readFile(const QString& path);
 
+    // The rows of a test that replays a fuzzer's inputs: a column "path" and
+    // one row for every file of the seed folder fuzz/corpus/<corpus> and of
+    // the regressions folder (relative to the repository), where the inputs
+    // that once made the fuzzer fail are kept. False when the seeds lack a
+    // valid or a "broken_*" file (a wrong folder would replay nothing).
+    static bool addFuzzInputRows(const QString& corpus, const QString& regressions);
+    // A file of the seed folder named "broken_*".
+    static bool isBrokenSeed(const QString& path);
+    static bool isRegression(const QString& path);
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_saved[6];

@@ -170,6 +170,44 @@ private Q_SLOTS:
         QVERIFY(IniFile::writeSection(path, "Paper", {{"Orientation", "Landscape"}, {"Format", "A4"}}));
         QCOMPARE(TestEnv::readFile(path), QByteArray("[Paper]\r\nOrientation=Landscape\r\nFormat=A4\r\n"));
     }
+
+    // The INI fuzzer's seeds and the inputs it once broke. Every file
+    // decodes; a valid seed holds at least one of the program's keys, a
+    // "broken_*" one none; in every file a value written reads back, leaves
+    // the other keys as they were, and the text written to disk reads back
+    // the same.
+    void fuzzSeedsAndRegressions_data() { QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini")); }
+    void fuzzSeedsAndRegressions()
+    {
+        QFETCH(QString, path);
+        const QString text = TextCodec::decode(TestEnv::readFile(path));
+        const QList<QPair<QString, QString>> names = {
+            {"options", "AutoSaveTime"}, {"options", "AutoVerUpdate"}, {"options", "update"},
+            {"paper", "orientation"},    {"paper", "format"},          {"paper", "NoVisibleNumberPage"}};
+        QStringList before;
+        int found = 0;
+        for (const auto& [section, key] : names) {
+            bool present = false;
+            before.append(IniFile::lookup(text, section, key, &present));
+            QVERIFY(before.last().size() <= IniFile::kMaxValueLength);
+            found += present ? 1 : 0;
+        }
+        if (!TestEnv::isRegression(path))
+            QCOMPARE(found > 0, !TestEnv::isBrokenSeed(path));
+
+        const QString value = QStringLiteral("Р« новое");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString written = IniFile::withValue(text, names.at(i).first, names.at(i).second, value);
+            QCOMPARE(TextCodec::decode(TextCodec::encodeAnsiOrUtf8(written)), written);
+            bool present = false;
+            QCOMPARE(IniFile::lookup(written, names.at(i).first, names.at(i).second, &present), value);
+            QVERIFY(present);
+            for (qsizetype j = 0; j < names.size(); ++j) {
+                if (j != i)
+                    QCOMPARE(IniFile::lookup(written, names.at(j).first, names.at(j).second, &present), before.at(j));
+            }
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -1,3 +1,5 @@
+#include "common/TestEnv.h"
+
 #include "update/RtfReader.h"
 
 #include <QRandomGenerator>
@@ -57,6 +59,9 @@ private Q_SLOTS:
         QTest::newRow("Windows-1251 bytes")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
             << QStringLiteral("Привет");
+        QTest::newRow("news as a word processor writes it")
+            << TestEnv::readFile(TestEnv::sourceDir() + QStringLiteral("/fuzz/corpus/rtf/news_wordpad.rtf"))
+            << QStringLiteral("Новости обновления\nВерсия 12: печать, PDF\tDOCX\u2028Café\nАБВ—\u00A0•“x”");
         QTest::newRow("font character sets decide")
             << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Tahoma;}"
                           "{\\f1\\fnil\\fcharset0 Arial;}}\\f0 \\'c4\\'e0 \\f1 \\'c4}")
@@ -226,6 +231,44 @@ private Q_SLOTS:
             QTextCursor cursor(&doc);
             RtfReader reader;
             QVERIFY(reader.read(rtf, cursor));
+        }
+    }
+
+    // The RTF fuzzer's seeds and the inputs it once broke: a "broken_*" seed
+    // is no RTF and is refused with a message, leaving the document empty;
+    // any other seed reads into text. Whatever is read holds no control
+    // characters and no unpaired surrogates.
+    void fuzzSeedsAndRegressions_data()
+    {
+        QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("rtf"), QStringLiteral("tests/update/regressions/rtf")));
+    }
+    void fuzzSeedsAndRegressions()
+    {
+        QFETCH(QString, path);
+        QTextDocument doc;
+        QTextCursor cursor(&doc);
+        RtfReader reader;
+        const bool read = reader.read(TestEnv::readFile(path), cursor);
+        if (!TestEnv::isRegression(path))
+            QCOMPARE(read, !TestEnv::isBrokenSeed(path));
+        if (!read) {
+            QVERIFY(!reader.errorString().isEmpty());
+            QVERIFY(doc.isEmpty());
+            return;
+        }
+        QString text = doc.toRawText();
+        text.remove(QChar::ParagraphSeparator).remove(QChar::LineSeparator);
+        if (!TestEnv::isRegression(path))
+            QVERIFY(!text.isEmpty());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            QVERIFY2(c.unicode() >= 0x20 || c == QLatin1Char('\t'), qPrintable(QString::number(i)));
+            if (c.isHighSurrogate()) {
+                QVERIFY(i + 1 < text.size() && text.at(i + 1).isLowSurrogate());
+                ++i;
+            } else {
+                QVERIFY(!c.isLowSurrogate());
+            }
         }
     }
 };

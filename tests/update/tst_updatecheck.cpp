@@ -443,6 +443,32 @@ private Q_SLOTS:
         if (parsed)
             QCOMPARE(*parsed, number);
     }
+
+    // The update list fuzzer's seeds and the inputs it once broke: a seed
+    // "<number>_*" holds that number, a "broken_*" one none; a number read
+    // stays the same whatever follows line 2.
+    void updateListSeedsAndRegressions_data()
+    {
+        QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("updatelist"), QStringLiteral("tests/update/regressions/updatelist")));
+    }
+    void updateListSeedsAndRegressions()
+    {
+        QFETCH(QString, path);
+        const QByteArray content = TestEnv::readFile(path);
+        const std::optional<qint64> number = UpdateCheck::parseUpdateList(content);
+        if (!TestEnv::isRegression(path)) {
+            if (TestEnv::isBrokenSeed(path)) {
+                QVERIFY(!number);
+            } else {
+                bool ok = false;
+                const qint64 expected = QFileInfo(path).fileName().section(QLatin1Char('_'), 0, 0).toLongLong(&ok);
+                QVERIFY(ok);
+                QCOMPARE(number, std::optional<qint64>(expected));
+            }
+        }
+        if (number)
+            QCOMPARE(UpdateCheck::parseUpdateList(QByteArray(content).append("\r\n1\r\nx")), number);
+    }
 };
 
 QTEST_MAIN(TestUpdateCheck)

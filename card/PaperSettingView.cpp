@@ -1,0 +1,42 @@
+// The page settings record and the general view: kept apart from the
+// "PaperSet.ini" reading and writing, which needs no widgets.
+
+#include "PaperSetting.h"
+
+#include "PaperPage.h"
+
+#include "richtext/PagedView.h"
+
+namespace {
+
+// Margins are kept in centimetres whatever unit the general view shows.
+constexpr rt::MeasureUnit kMarginUnit = rt::MeasureUnit::Centimeters;
+
+} // namespace
+
+bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
+{
+    view.beginUpdate();
+    rt::PageSetup page = view.pageSetup();
+    const bool ok = PaperPage::applyTo(setting, page, kMarginUnit);
+    view.setPageSetup(page);
+    view.setPageNumbersVisible(setting.NumPageNoVisible);
+    view.endUpdate();
+    return ok;
+}
+
+TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetting& previous)
+{
+    TPaperSetting s = previous;
+    s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
+    const QMarginsF m = view.pageSetup().marginsPt;
+    s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
+    s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));
+    s.PMarginRight = marginText(rt::fromPoints(m.right(), kMarginUnit));
+    s.PMarginBottom = marginText(rt::fromPoints(m.bottom(), kMarginUnit));
+    const QString format = formatName(view.paperSize());
+    if (!format.isEmpty())
+        s.PaperFormat = format;
+    s.NumPageNoVisible = view.pageNumbersVisible();
+    return s;
+}
