@@ -39,7 +39,8 @@ void Artwork::paintBackground(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintSvg(painter, QStringLiteral("artwork/background.svg"), QRectF(0, 0, kBackgroundWidth, kBackgroundHeight));
+    paintSvg(painter, QStringLiteral("artwork/background.svg"),
+             QRectF(0, 0, kBackgroundWidth, kBackgroundHeight));
     paintSvg(painter, QStringLiteral("artwork/logo.svg"), QRectF(8, 8, kLogoWidth, kLogoHeight));
     painter.restore();
 }

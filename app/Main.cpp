@@ -2,12 +2,9 @@
 
 #include "About.h"
 #include "Artwork.h"
-#include "output/ExportCommands.h"
-#include "output/PrintCommand.h"
-#include "output/PrintPreview.h"
 #include "MainCommands.h"
-#include "Settings.h"
 #include "ProgramConfig.h"
+#include "Settings.h"
 #include "ShellIntegration.h"
 #include "card/CardDocument.h"
 #include "card/GeneralView.h"
@@ -16,16 +13,19 @@
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "editors/PhraseEditor.h"
+#include "editors/TitleTemplateEditor.h"
 #include "files/AutoSave.h"
 #include "files/CardCommands.h"
 #include "files/RepairAutoSave.h"
-#include "editors/PhraseEditor.h"
-#include "editors/TitleTemplateEditor.h"
-#include "richtext/PagedView.h"
-#include "richtext/SpellChecker.h"
+#include "output/ExportCommands.h"
+#include "output/PrintCommand.h"
+#include "output/PrintPreview.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/RunningWindows.h"
+#include "richtext/PagedView.h"
+#include "richtext/SpellChecker.h"
 #include "richtext/TableEditor.h"
 #include "update/DownloadUpdate.h"
 #include "update/PostUpdateStep.h"
@@ -109,7 +109,8 @@ QString TForm1::dataFile(const QString& name) const
 void TForm1::FormCreate()
 {
     PrDataDir = AppPaths::allUsersRoot();
-    m_settings = std::make_unique<Settings>(dataFile(QString::fromLatin1(Settings::kFileName)), m_dialogs, this);
+    m_settings =
+        std::make_unique<Settings>(dataFile(QString::fromLatin1(Settings::kFileName)), m_dialogs, this);
     // The association starts the editor installed in the data directory;
     // a copy run from elsewhere (a build tree) registers itself.
     if (m_options.programPath.isEmpty()) {
@@ -153,8 +154,9 @@ void TForm1::CreateLessonTable()
     layout->addWidget(lessonTools->ToolBar2);
     layout->addWidget(lessonTools->ToolBar3);
     layout->addWidget(lessonTable, 1);
-    phraseMenus = new PhraseMenus(this, lessonTable->ImageTableMenu.value(1),
-                                  [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
+    phraseMenus = new PhraseMenus(
+        this, lessonTable->ImageTableMenu.value(1),
+        [this](const QString& phrase) { lessonTable->MenuTextInTable(phrase); }, this);
     lessonTable->setPhraseMenus(phraseMenus);
 }
 
@@ -190,7 +192,8 @@ void TForm1::CreateWindows()
 
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
-    m_titleEditor = std::make_unique<TitleTemplateEditor>(*Form13, m_dialogs, dataFile(QStringLiteral("Title.tmp")));
+    m_titleEditor =
+        std::make_unique<TitleTemplateEditor>(*Form13, m_dialogs, dataFile(QStringLiteral("Title.tmp")));
     titleTemplateEditor = m_titleEditor.get();
     CreateCard();
 
@@ -438,14 +441,15 @@ bool TForm1::CheckDataDirectory()
     m_settings->setQuietFailures(true);
     m_dialogs.message(
         this, Dialogs::Icon::Warning, QStringLiteral("Папка данных не найдена"),
-        QStringLiteral("Не найдена папка данных программы:\n%1\n\n"
-                       "В ней хранятся шаблоны технологической карты, списки готовых формулировок, "
-                       "словари, справка и настройки. Без неё программа работает не полностью, "
-                       "а настройки не сохраняются.\n\n"
-                       "Установите программу заново: в папке с исходными текстами программы выполните "
-                       "команду «./scripts/setup.sh run» или, для уже собранной программы, «cmake --install». "
-                       "Если папка данных установлена в другом месте, укажите папку, в которой лежит "
-                       "«%2», в переменной окружения ALLUSERSPROFILE.")
+        QStringLiteral(
+            "Не найдена папка данных программы:\n%1\n\n"
+            "В ней хранятся шаблоны технологической карты, списки готовых формулировок, "
+            "словари, справка и настройки. Без неё программа работает не полностью, "
+            "а настройки не сохраняются.\n\n"
+            "Установите программу заново: в папке с исходными текстами программы выполните "
+            "команду «./scripts/setup.sh run» или, для уже собранной программы, «cmake --install». "
+            "Если папка данных установлена в другом месте, укажите папку, в которой лежит "
+            "«%2», в переменной окружения ALLUSERSPROFILE.")
             .arg(QDir::toNativeSeparators(dataDir()), AppPaths::dataDirName()));
     return false;
 }

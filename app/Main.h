@@ -39,8 +39,9 @@ class QTimer;
 struct MainOptions
 {
     QStringList arguments; // command-line arguments after the program's own name
-    QString programPath;   // the editor a card's double click starts; empty: the data directory's, else this one
-    qint64 processId = 0;  // 0: this process
+    QString
+        programPath; // the editor a card's double click starts; empty: the data directory's, else this one
+    qint64 processId = 0; // 0: this process
 };
 
 // The main window and composition root of the editor. It creates the open
@@ -68,29 +69,29 @@ public:
     CardDocument& card() const { return *m_card; }
 
     // State of the main window's unit.
-    QString PrDataDir;    // the all-users root, without a trailing separator
-    QString tmp;          // the user's temporary directory, with its trailing separator
+    QString PrDataDir; // the all-users root, without a trailing separator
+    QString tmp;       // the user's temporary directory, with its trailing separator
 
     // Controls and windows.
     MainCommands* commands() const { return m_commands; }
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr; // "Титульная страница"
-    TitlePage* titlePage = nullptr; // the title page form on TabSheet1
-    QWidget* TabSheet2 = nullptr; // "Таблица"
-    LessonTable* lessonTable = nullptr; // the lesson table editor on TabSheet2
-    LessonTableTools* lessonTools = nullptr; // its toolbars, menus and spelling
-    PhraseMenus* phraseMenus = nullptr; // the seven phrase menus of the lesson table
+    QWidget* TabSheet1 = nullptr;             // "Титульная страница"
+    TitlePage* titlePage = nullptr;           // the title page form on TabSheet1
+    QWidget* TabSheet2 = nullptr;             // "Таблица"
+    LessonTable* lessonTable = nullptr;       // the lesson table editor on TabSheet2
+    LessonTableTools* lessonTools = nullptr;  // its toolbars, menus and spelling
+    PhraseMenus* phraseMenus = nullptr;       // the seven phrase menus of the lesson table
     LessonPlanning* lessonPlanning = nullptr; // time and УУД strip, stages by lesson type, card check
-    QWidget* TabSheet3 = nullptr; // "Общий вид"
-    GeneralView* generalView = nullptr; // the general view on TabSheet3
-    QTimer* AutoSave = nullptr;   // the autosave timer; its tick comes with autosave
-    TForm5* Form5 = nullptr;      // print preview (a child window of this one)
-    TForm7* Form7 = nullptr;      // About box (owned here)
-    TForm10* Form10 = nullptr;    // update download window
-    TForm11* Form11 = nullptr;    // post-update news window
-    TForm12* Form12 = nullptr;    // autosave recovery window (owned here)
-    TForm13* Form13 = nullptr;    // title template window (owned here)
-    TForm2* Form2 = nullptr;      // phrase menu editor with its item dialog
+    QWidget* TabSheet3 = nullptr;             // "Общий вид"
+    GeneralView* generalView = nullptr;       // the general view on TabSheet3
+    QTimer* AutoSave = nullptr;               // the autosave timer; its tick comes with autosave
+    TForm5* Form5 = nullptr;                  // print preview (a child window of this one)
+    TForm7* Form7 = nullptr;                  // About box (owned here)
+    TForm10* Form10 = nullptr;                // update download window
+    TForm11* Form11 = nullptr;                // post-update news window
+    TForm12* Form12 = nullptr;                // autosave recovery window (owned here)
+    TForm13* Form13 = nullptr;                // title template window (owned here)
+    TForm2* Form2 = nullptr;                  // phrase menu editor with its item dialog
     TitleTemplateEditor* titleTemplateEditor = nullptr; // the controls and lock of Form13
     UpdateCheck* updateCheck = nullptr;
     CardCommands* cardCommands = nullptr; // New, Open, Save, Save As

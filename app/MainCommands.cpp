@@ -220,8 +220,8 @@ void MainCommands::buildToolBar(QMainWindow* window)
     ExportWord1 = item(MenuButtonExport, "ExportWord1", QStringLiteral("Экспортировать в Word"));
     ExportPdf1 = item(MenuButtonExport, "ExportPdf1", QStringLiteral("Экспортировать в PDF"));
     MenuButtonExport->setDefaultAction(ExportWord1);
-    ExportButtonAction = new QAction(Artwork::icon(QStringLiteral("document-export")),
-                                     QStringLiteral("Экспорт"), this);
+    ExportButtonAction =
+        new QAction(Artwork::icon(QStringLiteral("document-export")), QStringLiteral("Экспорт"), this);
     ExportButtonAction->setObjectName(QStringLiteral("ExportButtonAction"));
     ExportButtonAction->setToolTip(QStringLiteral("Экспорт технологической карты в Word или PDF"));
     ExportButtonAction->setMenu(MenuButtonExport);

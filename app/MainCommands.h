@@ -65,10 +65,10 @@ public:
 
     // "Сервис"
     QMenu* N184 = nullptr;
-    QMenu* N186 = nullptr;  // "Настройка таблицы"
+    QMenu* N186 = nullptr;   // "Настройка таблицы"
     QAction* N187 = nullptr; // "Настройка границ и фона"
     QAction* N188 = nullptr; // "Шрифт и начертание"
-    QMenu* N189 = nullptr;  // "Настройка меню заполнения"
+    QMenu* N189 = nullptr;   // "Настройка меню заполнения"
     QAction* N190 = nullptr;
     QAction* N191 = nullptr;
     QAction* N192 = nullptr;

@@ -2,7 +2,8 @@
 
 #include "platform/IniFile.h"
 
-QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
+QString IniReadString(const QString& file, const QString& section, const QString& key,
+                      const QString& defaultValue)
 {
     return IniFile::readString(file, section, key, defaultValue);
 }
@@ -26,7 +27,8 @@ bool IniWriteString(const QString& file, const QString& section, const QString& 
     return IniFile::writeString(file, section, key, value, error);
 }
 
-bool IniWriteInteger(const QString& file, const QString& section, const QString& key, int value, QString* error)
+bool IniWriteInteger(const QString& file, const QString& section, const QString& key, int value,
+                     QString* error)
 {
     return IniFile::writeString(file, section, key, QString::number(value), error);
 }

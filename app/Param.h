@@ -6,7 +6,8 @@
 // anew, reads or writes one key and closes it; nothing is cached, so every
 // read sees the latest write of any running copy of the editor.
 
-QString IniReadString(const QString& file, const QString& section, const QString& key, const QString& defaultValue);
+QString IniReadString(const QString& file, const QString& section, const QString& key,
+                      const QString& defaultValue);
 // True for a whole number other than 0, false for 0, the default otherwise.
 bool IniReadBool(const QString& file, const QString& section, const QString& key, bool defaultValue);
 // The writers return false when the file cannot be written; `error` then

@@ -42,7 +42,8 @@ void attachStartupProbe(TForm1& window)
 class MovedTextsTranslator : public QTranslator
 {
 public:
-    MovedTextsTranslator(const QTranslator& qtbase, QObject* parent) : QTranslator(parent), m_qtbase(qtbase) {}
+    MovedTextsTranslator(const QTranslator& qtbase, QObject* parent) : QTranslator(parent), m_qtbase(qtbase)
+    {}
 
     bool isEmpty() const override { return false; }
 
@@ -71,8 +72,8 @@ void Program::installRussian(QCoreApplication& app)
 {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     auto* translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
         QCoreApplication::installTranslator(new MovedTextsTranslator(*translator, &app));
     } else {

@@ -15,8 +15,7 @@ QString s(const char* text)
 
 Settings::Settings(QString filePath, Dialogs& dialogs, QWidget* parent)
     : m_path(std::move(filePath)), m_dialogs(dialogs), m_parent(parent)
-{
-}
+{}
 
 QString Settings::autoSaveTime() const
 {

@@ -34,20 +34,20 @@ public:
 
     // Minutes as text, or "none" (the default).
     QString autoSaveTime() const;
-    bool autoVerUpdate() const;     // default false
+    bool autoVerUpdate() const;              // default false
     bool shutdownAppNormal() const override; // default true
-    bool update() const;            // default false
+    bool update() const;                     // default false
     // Minutes; the default when absent or not a whole number.
     int lessonLength() const;
 
     // Each returns false when the write failed (the user was told).
     bool setAutoSaveMinutes(int minutes) override; // with the permission step
     bool setAutoSaveNone() override;               // with the permission step
-    bool setAutoVerUpdate(bool on);       // with the permission step
+    bool setAutoVerUpdate(bool on);                // with the permission step
     // The start-up and close writes run the permission step; the write made
     // when this run's autosave file is removed does not.
     bool setShutdownAppNormal(bool normal, bool withPermissionStep = true) override;
-    bool setUpdate(bool on); // no permission step
+    bool setUpdate(bool on);           // no permission step
     bool setLessonLength(int minutes); // with the permission step
 
     // Lets every local user read and write the settings file.

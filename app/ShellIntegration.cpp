@@ -21,8 +21,7 @@ ShellIntegration::ShellIntegration(QString dataDir, QString programPath, Dialogs
                                    KeyStore keyStore)
     : m_dataDir(std::move(dataDir)), m_program(std::move(programPath)), m_dialogs(dialogs), m_parent(parent),
       m_keys(std::move(keyStore)), m_packageFileList(InstalledPackage::fileList())
-{
-}
+{}
 
 bool ShellIntegration::ExtRegisterSystem() const
 {
@@ -47,8 +46,9 @@ QString ShellIntegration::helpFile() const
 
 bool ShellIntegration::fail(const QString& error)
 {
-    m_dialogs.message(m_parent, Dialogs::Icon::Critical, QStringLiteral("Регистрация файла (*.svk)"),
-                      QStringLiteral("Не удалось зарегистрировать файл технологической карты.\n\n%1").arg(error));
+    m_dialogs.message(
+        m_parent, Dialogs::Icon::Critical, QStringLiteral("Регистрация файла (*.svk)"),
+        QStringLiteral("Не удалось зарегистрировать файл технологической карты.\n\n%1").arg(error));
     return false;
 }
 

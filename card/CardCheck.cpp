@@ -40,7 +40,8 @@ QString times(int n)
 {
     const int tens = n % 100;
     const int ones = n % 10;
-    return ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? QStringLiteral("раза") : QStringLiteral("раз");
+    return ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? QStringLiteral("раза")
+                                                              : QStringLiteral("раз");
 }
 
 bool isBlank(const QString& text)
@@ -81,10 +82,13 @@ struct SpellPlace
 
 QString CardCheck::columnName(int col)
 {
-    static const std::array<QString, 7> names = {
-        QStringLiteral("№"),          QStringLiteral("Этап урока"),           QStringLiteral("Время, мин"),
-        QStringLiteral("Цель этапа"), QStringLiteral("Деятельность учителя"), QStringLiteral("Деятельность обучающихся"),
-        QStringLiteral("Формы работы / средства")};
+    static const std::array<QString, 7> names = {QStringLiteral("№"),
+                                                 QStringLiteral("Этап урока"),
+                                                 QStringLiteral("Время, мин"),
+                                                 QStringLiteral("Цель этапа"),
+                                                 QStringLiteral("Деятельность учителя"),
+                                                 QStringLiteral("Деятельность обучающихся"),
+                                                 QStringLiteral("Формы работы / средства")};
     if (col >= LessonFigures::groupColumn(0) && col < LessonFigures::groupColumn(LessonFigures::kGroupCount))
         return LessonFigures::groupName(col - LessonFigures::groupColumn(0));
     return col >= 0 && col < int(names.size()) ? names.at(std::size_t(col)) : QString::number(col + 1);
@@ -102,7 +106,9 @@ QList<CardFinding> CardCheck::run() const
 void CardCheck::checkTitlePage(QList<CardFinding>& out) const
 {
     const TitlePageData d = m_titlePage.data();
-    const auto field = [this](const char* name) { return m_titlePage.findChild<QWidget*>(QLatin1String(name)); };
+    const auto field = [this](const char* name) {
+        return m_titlePage.findChild<QWidget*>(QLatin1String(name));
+    };
 
     if (isBlank(d.subject) || d.subject == TitlePageData::SubjectPrompt)
         out << titleFinding(QStringLiteral("Не выбран предмет: на титульном листе будет напечатано "
@@ -114,8 +120,9 @@ void CardCheck::checkTitlePage(QList<CardFinding>& out) const
     if (isBlank(d.topic))
         out << titleFinding(QStringLiteral("Не указана тема урока."), field("Edit1"));
     if (isBlank(d.lessonType) || d.lessonType == TitlePageData::LessonTypePrompt)
-        out << titleFinding(QStringLiteral("Не выбран тип урока: строки «Тип урока» на титульном листе не будет."),
-                            field("ComboBox6"));
+        out << titleFinding(
+            QStringLiteral("Не выбран тип урока: строки «Тип урока» на титульном листе не будет."),
+            field("ComboBox6"));
 
     for (int g = 0; g < TitlePageData::GroupCount; ++g) {
         const Group group = Group(g);
@@ -129,14 +136,16 @@ void CardCheck::checkTitlePage(QList<CardFinding>& out) const
         }
         for (int i = 0; i < shown; ++i) {
             if (TitlePageData::isBlankRow(d.rows[std::size_t(g)][std::size_t(i)]))
-                out << titleFinding(QStringLiteral("%1: строка %2 не заполнена.").arg(capitalised(groupWords(g))).arg(i + 1),
-                                    m_titlePage.rowField(group, i));
+                out << titleFinding(
+                    QStringLiteral("%1: строка %2 не заполнена.").arg(capitalised(groupWords(g))).arg(i + 1),
+                    m_titlePage.rowField(group, i));
         }
     }
 
     if (d.other && isBlank(d.otherText))
-        out << titleFinding(QStringLiteral("Отмечено «Другое (дополнительное)» оборудование, но не указано, какое."),
-                            field("Edit3"));
+        out << titleFinding(
+            QStringLiteral("Отмечено «Другое (дополнительное)» оборудование, но не указано, какое."),
+            field("Edit3"));
 }
 
 void CardCheck::checkTable(QList<CardFinding>& out) const
@@ -154,20 +163,22 @@ void CardCheck::checkTable(QList<CardFinding>& out) const
             out << tableFinding(QStringLiteral("Этап %1: не указано время.").arg(s.label), s.row,
                                 LessonFigures::kTimeColumn);
         else if (s.time == LessonMinutes::Kind::Unreadable)
-            out << tableFinding(
-                QStringLiteral("Этап %1: время «%2» не прочитано как число минут.").arg(s.label, s.unreadable), s.row,
-                LessonFigures::kTimeColumn);
+            out << tableFinding(QStringLiteral("Этап %1: время «%2» не прочитано как число минут.")
+                                    .arg(s.label, s.unreadable),
+                                s.row, LessonFigures::kTimeColumn);
     }
-    const bool anyTime = std::any_of(f.stages.begin(), f.stages.end(),
-                                     [](const LessonFigures::Stage& s) { return s.time == LessonMinutes::Kind::Read; });
+    const bool anyTime = std::any_of(f.stages.begin(), f.stages.end(), [](const LessonFigures::Stage& s) {
+        return s.time == LessonMinutes::Kind::Read;
+    });
     const int over = f.overTenths();
     if (anyTime && std::abs(over) > kToleranceMinutes * 10) {
         const int firstRow = f.stages.constFirst().row;
-        out << tableFinding(QStringLiteral("На этапы отведено %1 мин — на %2 мин %3 длительности урока (%4 мин).")
-                                .arg(LessonMinutes::format(f.totalTenths), LessonMinutes::format(std::abs(over)),
-                                     over > 0 ? QStringLiteral("больше") : QStringLiteral("меньше"))
-                                .arg(f.lengthMinutes),
-                            firstRow, LessonFigures::kTimeColumn);
+        out << tableFinding(
+            QStringLiteral("На этапы отведено %1 мин — на %2 мин %3 длительности урока (%4 мин).")
+                .arg(LessonMinutes::format(f.totalTenths), LessonMinutes::format(std::abs(over)),
+                     over > 0 ? QStringLiteral("больше") : QStringLiteral("меньше"))
+                .arg(f.lengthMinutes),
+            firstRow, LessonFigures::kTimeColumn);
     }
     for (int g = 0; g < LessonFigures::kGroupCount; ++g) {
         if (!f.covers(g))
@@ -183,7 +194,9 @@ void CardCheck::checkSpelling(QList<CardFinding>& out) const
         return;
     QList<SpellPlace> places;
     const TitlePageData d = m_titlePage.data();
-    const auto field = [this](const char* name) { return m_titlePage.findChild<QWidget*>(QLatin1String(name)); };
+    const auto field = [this](const char* name) {
+        return m_titlePage.findChild<QWidget*>(QLatin1String(name));
+    };
     const auto title = [&](const QString& where, const QString& text, QWidget* w) {
         if (!isBlank(text))
             places.append({QStringLiteral("титульная страница, «%1»").arg(where), text, w});
@@ -219,7 +232,8 @@ void CardCheck::checkSpelling(QList<CardFinding>& out) const
                 continue;
             const QString text = LessonFigures::cellText(m_table, r, c);
             if (!isBlank(text)) {
-                SpellPlace p{QStringLiteral("этап %1, «%2»").arg(stageLabel, columnName(c)), text, nullptr, r, c};
+                SpellPlace p{QStringLiteral("этап %1, «%2»").arg(stageLabel, columnName(c)), text, nullptr, r,
+                             c};
                 places.append(p);
             }
         }

@@ -48,7 +48,9 @@ public:
     // Misspelled words listed at most (each word once).
     static constexpr int kMaxSpellingFindings = 50;
 
-    CardCheck(const TitlePage& titlePage, const rt::TableEditor& table) : m_titlePage(titlePage), m_table(table) {}
+    CardCheck(const TitlePage& titlePage, const rt::TableEditor& table)
+        : m_titlePage(titlePage), m_table(table)
+    {}
 
     // Spelling is checked only with a checker (it waits for the
     // dictionaries to load).

@@ -6,10 +6,10 @@
 
 #include "editors/EditTitle2.h"
 #include "richtext/DocumentOps.h"
-#include "richtext/EditorRoundTrip.h"
-#include "richtext/PagedDocument.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/DocumentWriter.h"
+#include "richtext/EditorRoundTrip.h"
+#include "richtext/PagedDocument.h"
 
 #include <QBuffer>
 
@@ -47,12 +47,9 @@ bool hasContent(const rt::Body& body)
 
 Composition::Composition(TForm13& titleEditor, GeneralView& generalView, TitlePageSource titlePage,
                          TableSource lessonTable)
-    : m_titleEditor(titleEditor)
-    , m_generalView(generalView)
-    , m_titlePage(std::move(titlePage))
-    , m_lessonTable(std::move(lessonTable))
-{
-}
+    : m_titleEditor(titleEditor), m_generalView(generalView), m_titlePage(std::move(titlePage)),
+      m_lessonTable(std::move(lessonTable))
+{}
 
 void Composition::StagingInTitle(rt::Document& workCopy, const QString& FindWord, const QString& ReplaceWord)
 {
@@ -117,7 +114,8 @@ void Composition::FillPlaceholders(rt::Document& work, const TitlePageData& data
     for (const auto& [group, placeholder] : purposes) {
         for (int row = 0; row < TitlePageData::MaxRows[group]; ++row) {
             const QString& text = data.rows[group][std::size_t(row)];
-            StagingInTitle(work, placeholder->arg(row + 1), TitlePageData::isBlankRow(text) ? QString() : text);
+            StagingInTitle(work, placeholder->arg(row + 1),
+                           TitlePageData::isBlankRow(text) ? QString() : text);
         }
     }
 

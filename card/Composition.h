@@ -38,7 +38,8 @@ public:
     static inline const QString kClass = QStringLiteral("№№");
     static inline const QString kLessonNumber = QStringLiteral("%%");
     static inline const QString kDate = QStringLiteral("дд.мм.гггг");
-    static inline const QString kTopic = QStringLiteral("Вместо этого текста будет отображена тема вашего урока");
+    static inline const QString kTopic =
+        QStringLiteral("Вместо этого текста будет отображена тема вашего урока");
     static inline const QString kLessonType = QStringLiteral("Тип проводимого урока");
     static inline const QString kLessonTypeLabel = QStringLiteral("Тип урока: ");
     static inline const QString kEducational = QStringLiteral("Образовательная_Цель %1");
@@ -51,7 +52,8 @@ public:
     static inline const QString kDidacticLabel = QStringLiteral("Дидактические средства:");
     static inline const QString kFormsOfWork = QStringLiteral("Список форм работы на уроке");
     static inline const QString kFormsOfWorkLabel = QStringLiteral("Формы работы на уроке:");
-    static inline const QString kEquipment = QStringLiteral("Список оборудования для задействования на уроке");
+    static inline const QString kEquipment =
+        QStringLiteral("Список оборудования для задействования на уроке");
     static inline const QString kEquipmentLabel = QStringLiteral("Оборудование: ");
 
     Composition(TForm13& titleEditor, GeneralView& generalView, TitlePageSource titlePage,

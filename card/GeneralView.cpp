@@ -33,8 +33,7 @@ QIcon generalIcon(const QString& theme, const QString& file)
 
 } // namespace
 
-GeneralView::GeneralView(QWidget* parent)
-    : QWidget(parent)
+GeneralView::GeneralView(QWidget* parent) : QWidget(parent)
 {
     initGeneralViewResources();
     setObjectName(QStringLiteral("GeneralView"));
@@ -79,7 +78,8 @@ GeneralView::GeneralView(QWidget* parent)
     layout->addLayout(body, 1);
 
     // The button shows whatever the view does, however it was changed.
-    connect(SRichViewEdit1, &rt::PagedView::pageNumbersVisibleChanged, ToolButton62, &QToolButton::setChecked);
+    connect(SRichViewEdit1, &rt::PagedView::pageNumbersVisibleChanged, ToolButton62,
+            &QToolButton::setChecked);
     // Page changes made here (rulers, page setup, page numbers) change the
     // card; the composition's own apply does not.
     const auto pageChanged = [this] {
@@ -118,8 +118,8 @@ QWidget* GeneralView::buildToolbar()
     auto* unitsLabel = new QLabel(QStringLiteral("Единицы:"), bar);
     ComboBox24 = new QComboBox(bar);
     ComboBox24->setObjectName(QStringLiteral("ComboBox24"));
-    ComboBox24->addItems({QStringLiteral("дюймы"), QStringLiteral("см"), QStringLiteral("мм"), QStringLiteral("пики"),
-                          QStringLiteral("пиксели"), QStringLiteral("пункты")});
+    ComboBox24->addItems({QStringLiteral("дюймы"), QStringLiteral("см"), QStringLiteral("мм"),
+                          QStringLiteral("пики"), QStringLiteral("пиксели"), QStringLiteral("пункты")});
     ComboBox24->setCurrentIndex(int(rt::MeasureUnit::Centimeters));
     unitsLabel->setBuddy(ComboBox24);
     connect(ComboBox24, &QComboBox::activated, this, &GeneralView::ComboBox24Click);
@@ -135,8 +135,8 @@ QWidget* GeneralView::buildToolbar()
     ToolButton62->setChecked(SRichViewEdit1->pageNumbersVisible());
     connect(ToolButton62, &QToolButton::clicked, this, &GeneralView::ToolButton62Click);
 
-    DraftLayoutButton =
-        toolButton("DraftLayoutButton", QStringLiteral("layout-draft.svg"), QStringLiteral("Отобразить как черновик"));
+    DraftLayoutButton = toolButton("DraftLayoutButton", QStringLiteral("layout-draft.svg"),
+                                   QStringLiteral("Отобразить как черновик"));
     WebLayoutButton = toolButton("WebLayoutButton", QStringLiteral("layout-web.svg"),
                                  QStringLiteral("Отобразить как веб-страницу"));
     PrintLayoutButton = toolButton("PrintLayoutButton", QStringLiteral("layout-print.svg"),
@@ -162,7 +162,8 @@ QWidget* GeneralView::buildToolbar()
     zoomMenu->setObjectName(QStringLiteral("ZoomMenu"));
     for (int percent : {25, 50, 75, 100, 150}) {
         QAction* action = zoomMenu->addAction(QString::number(percent) + QLatin1Char('%'));
-        connect(action, &QAction::triggered, this, [this, percent] { SRichViewEdit1->setZoomPercent(percent); });
+        connect(action, &QAction::triggered, this,
+                [this, percent] { SRichViewEdit1->setZoomPercent(percent); });
     }
     zoomMenu->addSeparator();
     connect(zoomMenu->addAction(QStringLiteral("По ширине страницы")), &QAction::triggered, this,

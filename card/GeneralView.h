@@ -14,7 +14,7 @@ namespace rt {
 class PageRuler;
 class PageThumbnails;
 class PagedView;
-}
+} // namespace rt
 
 // The "Общий вид" tab: the paged general view of the card with its rulers
 // and page thumbnails, and the tab's controls (units, thumbnails, page
@@ -28,13 +28,13 @@ public:
     explicit GeneralView(QWidget* parent = nullptr);
 
     rt::PagedView* SRichViewEdit1 = nullptr;
-    QWidget* Panel24 = nullptr;                 // the thumbnails panel
+    QWidget* Panel24 = nullptr; // the thumbnails panel
     rt::PageThumbnails* SRVPageScroll1 = nullptr;
-    rt::PageRuler* SclRVRuler1 = nullptr;       // horizontal
-    rt::PageRuler* SclRVRuler2 = nullptr;       // vertical
-    QComboBox* ComboBox24 = nullptr;            // "Единицы:"
-    QCheckBox* CheckBox5 = nullptr;             // "Включить эскизы"
-    QToolButton* ToolButton62 = nullptr;        // page numbers
+    rt::PageRuler* SclRVRuler1 = nullptr; // horizontal
+    rt::PageRuler* SclRVRuler2 = nullptr; // vertical
+    QComboBox* ComboBox24 = nullptr;      // "Единицы:"
+    QCheckBox* CheckBox5 = nullptr;       // "Включить эскизы"
+    QToolButton* ToolButton62 = nullptr;  // page numbers
     QToolButton* DraftLayoutButton = nullptr;
     QToolButton* WebLayoutButton = nullptr;
     QToolButton* PrintLayoutButton = nullptr;

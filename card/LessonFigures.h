@@ -39,12 +39,12 @@ struct LessonFigures
 
     struct Stage
     {
-        int row = 0;     // the stage row (its number cell)
-        int rows = 1;    // rows of the stage, sub-stages included
-        QString label;   // the stage number as written, else its place
+        int row = 0;                                           // the stage row (its number cell)
+        int rows = 1;                                          // rows of the stage, sub-stages included
+        QString label;                                         // the stage number as written, else its place
         LessonMinutes::Kind time = LessonMinutes::Kind::Empty; // Read when any time cell was read
-        int tenths = 0;  // minutes read, in tenths
-        QString unreadable; // a time cell's text that holds no number
+        int tenths = 0;                                        // minutes read, in tenths
+        QString unreadable;                                    // a time cell's text that holds no number
     };
 
     int lengthMinutes = 45;

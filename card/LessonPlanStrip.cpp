@@ -14,12 +14,12 @@ namespace {
 const QString kTimeStyle = QStringLiteral("QLabel { font-weight: bold; }");
 const QString kOverStyle = QStringLiteral("QLabel { font-weight: bold; color: #b3261e; }");
 const QString kMissingStyle = QStringLiteral("QLabel { color: #9a5b00; }");
-const QString kPlannedStyle =
-    QStringLiteral("QToolButton { font-weight: bold; color: #1d6b3a; background: #dcefe2; border: 1px solid #9cc9aa;"
-                   " border-radius: 3px; padding: 1px 6px; }");
-const QString kUnplannedStyle =
-    QStringLiteral("QToolButton { font-weight: bold; color: #a12622; background: #f8dede; border: 1px solid #e0a3a0;"
-                   " border-radius: 3px; padding: 1px 6px; }");
+const QString kPlannedStyle = QStringLiteral(
+    "QToolButton { font-weight: bold; color: #1d6b3a; background: #dcefe2; border: 1px solid #9cc9aa;"
+    " border-radius: 3px; padding: 1px 6px; }");
+const QString kUnplannedStyle = QStringLiteral(
+    "QToolButton { font-weight: bold; color: #a12622; background: #f8dede; border: 1px solid #e0a3a0;"
+    " border-radius: 3px; padding: 1px 6px; }");
 
 } // namespace
 
@@ -151,10 +151,11 @@ void LessonPlanStrip::display(const LessonFigures& f)
         const QString name = LessonFigures::groupName(g);
         b->setText(LessonFigures::groupLetter(g) + (planned ? QStringLiteral(" ✓") : QStringLiteral(" —")));
         setStyleOnce(b, planned ? kPlannedStyle : kUnplannedStyle);
-        b->setToolTip(planned ? QStringLiteral("%1 УУД запланированы. Щелчок — перейти к первому из них.").arg(name)
-                              : QStringLiteral("%1 УУД не запланированы ни на одном этапе. Щелчок — перейти в "
-                                               "столбец «%1» первого этапа.")
-                                    .arg(name));
+        b->setToolTip(
+            planned ? QStringLiteral("%1 УУД запланированы. Щелчок — перейти к первому из них.").arg(name)
+                    : QStringLiteral("%1 УУД не запланированы ни на одном этапе. Щелчок — перейти в "
+                                     "столбец «%1» первого этапа.")
+                          .arg(name));
     }
 }
 

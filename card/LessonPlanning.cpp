@@ -85,7 +85,8 @@ bool LessonPlanning::hasContent(const rt::TableEditor& table)
 {
     for (int r = LessonTable::kHeaderRows; r < table.rowCount(); ++r) {
         for (int c = 1; c < table.columnCount(); ++c) {
-            if (LessonFigures::startsAt(table, r, c) && !LessonFigures::cellText(table, r, c).trimmed().isEmpty())
+            if (LessonFigures::startsAt(table, r, c) &&
+                !LessonFigures::cellText(table, r, c).trimmed().isEmpty())
                 return true;
         }
     }
@@ -142,10 +143,11 @@ void LessonPlanning::StagesByLessonType()
     StagePresets reader;
     QList<StagePresets::Stage> stages;
     if (!reader.readFile(path, stages)) {
-        m_dialogs.message(m_window, Dialogs::Icon::Warning, kCaption,
-                          QStringLiteral("Не удалось прочитать этапы урока типа «%1».\n\nФайл: %2\nПричина: %3.\n\n"
-                                         "Таблица не изменена.")
-                              .arg(typeName, QDir::toNativeSeparators(path), reader.errorString()));
+        m_dialogs.message(
+            m_window, Dialogs::Icon::Warning, kCaption,
+            QStringLiteral("Не удалось прочитать этапы урока типа «%1».\n\nФайл: %2\nПричина: %3.\n\n"
+                           "Таблица не изменена.")
+                .arg(typeName, QDir::toNativeSeparators(path), reader.errorString()));
         return;
     }
     if (hasContent(*table.RichViewEdit1)) {

@@ -65,7 +65,8 @@ public:
     // The table's body replaced by one stage per entry (name, minutes, goal),
     // numbered as add row numbers them, as one undo step. The caret ends in
     // the first stage's teacher-activity cell.
-    static void fillStages(LessonTable& table, const QList<StagePresets::Stage>& stages, const QList<int>& minutes);
+    static void fillStages(LessonTable& table, const QList<StagePresets::Stage>& stages,
+                           const QList<int>& minutes);
     // Whether any body cell the teacher writes holds text or a picture.
     static bool hasContent(const rt::TableEditor& table);
 

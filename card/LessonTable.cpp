@@ -41,7 +41,8 @@ QIcon lessonTableIcon(const char* name)
         return true;
     }();
     Q_UNUSED(init);
-    return QIcon(QStringLiteral(":/sovarel/lessontable/") + QString::fromLatin1(name) + QStringLiteral(".svg"));
+    return QIcon(QStringLiteral(":/sovarel/lessontable/") + QString::fromLatin1(name) +
+                 QStringLiteral(".svg"));
 }
 
 rt::TextStyle timesStyle(const char* name, bool bold)
@@ -144,7 +145,8 @@ void LessonTable::buildPanel()
     auto* column = new QVBoxLayout(Panel1);
     column->setContentsMargins(2, 4, 2, 4);
     column->setSpacing(4);
-    const auto button = [this, column](QToolButton*& b, const char* name, const char* icon, const QString& hint) {
+    const auto button = [this, column](QToolButton*& b, const char* name, const char* icon,
+                                       const QString& hint) {
         b = new QToolButton(Panel1);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(lessonTableIcon(icon));
@@ -160,8 +162,9 @@ void LessonTable::buildPanel()
     button(SpeedButton3, "SpeedButton3", "table-settings", QStringLiteral("Настройка главной таблицы"));
     column->addSpacing(8);
     button(SpeedButton5, "SpeedButton5", "stages-by-type",
-           QStringLiteral("Этапы по типу урока: заполнить таблицу этапами урока того типа, что выбран на титульной "
-                          "странице, с временем и целью каждого этапа"));
+           QStringLiteral(
+               "Этапы по типу урока: заполнить таблицу этапами урока того типа, что выбран на титульной "
+               "странице, с временем и целью каждого этапа"));
     column->addStretch(1);
 
     TablePropMenu = new QMenu(this);
@@ -348,10 +351,11 @@ std::optional<int> LessonTable::stageNumber(int row)
     QString shown = text.simplified();
     if (shown.size() > 40)
         shown = shown.left(40) + QStringLiteral("…");
-    m_dialogs.message(this, Dialogs::Icon::Warning, QStringLiteral("Неверный номер этапа"),
-                      QStringLiteral("В первом столбце таблицы вместо номера этапа записано «%1», поэтому этапы "
-                                     "нельзя пронумеровать. Команда не выполнена, таблица не изменена.")
-                          .arg(shown));
+    m_dialogs.message(
+        this, Dialogs::Icon::Warning, QStringLiteral("Неверный номер этапа"),
+        QStringLiteral("В первом столбце таблицы вместо номера этапа записано «%1», поэтому этапы "
+                       "нельзя пронумеровать. Команда не выполнена, таблица не изменена.")
+            .arg(shown));
     return std::nullopt;
 }
 

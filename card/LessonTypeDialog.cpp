@@ -17,8 +17,9 @@ LessonTypeDialog::LessonTypeDialog(const QString& fieldText, QWidget* parent) : 
 
     const QString typed = fieldText.simplified();
     const bool prompt = typed.isEmpty() || typed == TitlePageData::LessonTypePrompt;
-    QString text = prompt ? QStringLiteral("На титульной странице не выбран тип урока.")
-                          : QStringLiteral("Тип урока «%1» на титульной странице не из списка типов.").arg(typed);
+    QString text =
+        prompt ? QStringLiteral("На титульной странице не выбран тип урока.")
+               : QStringLiteral("Тип урока «%1» на титульной странице не из списка типов.").arg(typed);
     text += QStringLiteral(" Выберите тип урока, этапы которого нужно внести в таблицу:");
     auto* question = new QLabel(text, this);
     question->setObjectName(QStringLiteral("QuestionLabel"));

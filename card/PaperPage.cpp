@@ -5,7 +5,8 @@
 bool PaperPage::applyTo(const TPaperSetting& setting, rt::PageSetup& setup, rt::MeasureUnit unit)
 {
     rt::PageSetup page = setup;
-    page.orientation = setting.OrientationPaper == QLatin1String("Landscape") ? QPageLayout::Landscape : QPageLayout::Portrait;
+    page.orientation = setting.OrientationPaper == QLatin1String("Landscape") ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait;
     if (const auto paper = PaperSetting::paperSize(setting.PaperFormat))
         page.paper = *paper;
 
@@ -18,9 +19,9 @@ bool PaperPage::applyTo(const TPaperSetting& setting, rt::PageSetup& setup, rt::
         return value ? rt::toPoints(*value, unit) : previousPt;
     };
     rt::PageSetup withMargins = page;
-    withMargins.marginsPt = QMarginsF(margin(setting.PMarginLeft, current.left()), margin(setting.PMarginTop, current.top()),
-                                      margin(setting.PMarginRight, current.right()),
-                                      margin(setting.PMarginBottom, current.bottom()));
+    withMargins.marginsPt = QMarginsF(
+        margin(setting.PMarginLeft, current.left()), margin(setting.PMarginTop, current.top()),
+        margin(setting.PMarginRight, current.right()), margin(setting.PMarginBottom, current.bottom()));
     if (withMargins.fitsMargins(withMargins.marginsPt)) {
         setup = withMargins;
     } else {

@@ -28,7 +28,8 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
 TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetting& previous)
 {
     TPaperSetting s = previous;
-    s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait");
+    s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape")
+                                                                      : QStringLiteral("Portrait");
     const QMarginsF m = view.pageSetup().marginsPt;
     s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
     s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));

@@ -121,7 +121,8 @@ bool PhraseListFile::read(const QByteArray& bytes, QStringList& phrases)
         return fail(QStringLiteral("В списке фраз больше %1 строк.").arg(kMaxPhrases));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).size() > kMaxPhraseLength)
-            return fail(QStringLiteral("Фраза %1 списка длиннее %2 символов.").arg(i + 1).arg(kMaxPhraseLength));
+            return fail(
+                QStringLiteral("Фраза %1 списка длиннее %2 символов.").arg(i + 1).arg(kMaxPhraseLength));
     }
     phrases = std::move(lines);
     return true;
@@ -173,7 +174,8 @@ bool PhraseListFile::write(const QStringList& phrases, QIODevice* device)
     m_error.clear();
     // Only what can be read back is written.
     if (phrases.size() > kMaxPhrases)
-        return fail(QStringLiteral("Список фраз не может быть сохранён: в нём больше %1 строк.").arg(kMaxPhrases));
+        return fail(
+            QStringLiteral("Список фраз не может быть сохранён: в нём больше %1 строк.").arg(kMaxPhrases));
     for (qsizetype i = 0; i < phrases.size(); ++i) {
         if (phrases.at(i).size() > kMaxPhraseLength)
             return fail(QStringLiteral("Список фраз не может быть сохранён: фраза %1 длиннее %2 символов.")
@@ -182,7 +184,8 @@ bool PhraseListFile::write(const QStringList& phrases, QIODevice* device)
     }
     const QByteArray bytes = encode(phrases);
     if (bytes.size() > kMaxFileSize)
-        return fail(QStringLiteral("Список фраз не может быть сохранён: он больше %1 КБ.").arg(kMaxFileSize / 1024));
+        return fail(
+            QStringLiteral("Список фраз не может быть сохранён: он больше %1 КБ.").arg(kMaxFileSize / 1024));
     if (device->write(bytes) != bytes.size())
         return fail(QStringLiteral("Не удалось записать список фраз: %1").arg(device->errorString()));
     return true;
@@ -197,14 +200,16 @@ bool PhraseListFile::writeFile(const QString& path, const QStringList& phrases)
     file.setDirectWriteFallback(true);
     const QString name = QFileInfo(path).fileName();
     if (!file.open(QIODevice::WriteOnly)) {
-        return fail(QStringLiteral("Не удалось записать файл списка фраз «%1»: %2").arg(name, file.errorString()));
+        return fail(
+            QStringLiteral("Не удалось записать файл списка фраз «%1»: %2").arg(name, file.errorString()));
     }
     if (!write(phrases, &file)) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        return fail(QStringLiteral("Не удалось записать файл списка фраз «%1»: %2").arg(name, file.errorString()));
+        return fail(
+            QStringLiteral("Не удалось записать файл списка фраз «%1»: %2").arg(name, file.errorString()));
     }
     return true;
 }

@@ -26,8 +26,9 @@ QString comparable(const QString& text)
 
 bool hasControlCharacters(const QString& text)
 {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\t'); });
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+    });
 }
 
 } // namespace
@@ -92,7 +93,8 @@ bool StagePresets::read(const QByteArray& bytes, QList<Stage>& stages)
 {
     m_error.clear();
     if (bytes.size() > kMaxFileSize)
-        return fail(QStringLiteral("файл слишком большой (допустимо не больше %1 КБ)").arg(kMaxFileSize / 1024));
+        return fail(
+            QStringLiteral("файл слишком большой (допустимо не больше %1 КБ)").arg(kMaxFileSize / 1024));
     if (bytes.contains('\0'))
         return fail(QStringLiteral("это не текстовый файл"));
     const QString text = TextCodec::decode(bytes);
@@ -113,8 +115,9 @@ bool StagePresets::read(const QByteArray& bytes, QList<Stage>& stages)
         const qsizetype first = line.indexOf(QLatin1Char('|'));
         const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char('|'), first + 1);
         if (first < 0)
-            return fail(QStringLiteral("строка %1: нет разделителя «|» между названием этапа, временем и целью")
-                            .arg(lineNo));
+            return fail(
+                QStringLiteral("строка %1: нет разделителя «|» между названием этапа, временем и целью")
+                    .arg(lineNo));
         Stage s;
         s.name = line.left(first).simplified();
         const QString minutes =
@@ -124,15 +127,20 @@ bool StagePresets::read(const QByteArray& bytes, QList<Stage>& stages)
         if (s.name.isEmpty())
             return fail(QStringLiteral("строка %1: нет названия этапа").arg(lineNo));
         if (s.name.size() > kMaxNameLength)
-            return fail(QStringLiteral("строка %1: название этапа длиннее %2 знаков").arg(lineNo).arg(kMaxNameLength));
+            return fail(QStringLiteral("строка %1: название этапа длиннее %2 знаков")
+                            .arg(lineNo)
+                            .arg(kMaxNameLength));
         if (s.goal.size() > kMaxGoalLength)
-            return fail(QStringLiteral("строка %1: цель этапа длиннее %2 знаков").arg(lineNo).arg(kMaxGoalLength));
+            return fail(
+                QStringLiteral("строка %1: цель этапа длиннее %2 знаков").arg(lineNo).arg(kMaxGoalLength));
         const QRegularExpressionMatch m = minutesPattern.match(minutes);
         if (!m.hasMatch()) {
             QString shown = minutes.left(30);
             return fail(minutes.isEmpty()
                             ? QStringLiteral("строка %1: не указано время этапа").arg(lineNo)
-                            : QStringLiteral("строка %1: время этапа «%2» — не целое число минут").arg(lineNo).arg(shown));
+                            : QStringLiteral("строка %1: время этапа «%2» — не целое число минут")
+                                  .arg(lineNo)
+                                  .arg(shown));
         }
         s.minutes = m.captured(1).toInt();
         if (s.minutes > kMaxMinutes)

@@ -6,8 +6,7 @@
 #include <QFile>
 #include <QVBoxLayout>
 
-TForm13::TForm13(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+TForm13::TForm13(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form13"));
     setWindowTitle(QStringLiteral("Редактирование шаблона титульного листа"));

@@ -38,8 +38,7 @@ QIcon themeIcon(const char* name, QStyle* style, QStyle::StandardPixmap fallback
 
 } // namespace
 
-TForm2::TForm2(Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs)
+TForm2::TForm2(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowModality(Qt::ApplicationModal);
@@ -76,13 +75,14 @@ TForm2::TForm2(Dialogs& dialogs, QWidget* parent)
     BitBtn1 = new QPushButton(themeIcon("list-add", style(), QStyle::SP_FileDialogNewFolder),
                               QStringLiteral("Добавить"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(themeIcon("list-remove", style(), QStyle::SP_TrashIcon), QStringLiteral("Удалить"),
-                              this);
+    BitBtn2 = new QPushButton(themeIcon("list-remove", style(), QStyle::SP_TrashIcon),
+                              QStringLiteral("Удалить"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setEnabled(false);
-    CanBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"), this);
+    CanBtn =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"), this);
     CanBtn->setObjectName(QStringLiteral("CanBtn"));
     // Enter in the list must not press a button by surprise.
     for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, CanBtn}) {

@@ -42,16 +42,16 @@ public:
     QString listPath() const { return m_path; }
     QStringList phrases() const;
 
-    QLabel* Label1 = nullptr;           // heading with the quoted list name
-    QLabel* Label2 = nullptr;           // hint about the double click
-    QListWidget* ListBox1 = nullptr;    // the phrases, in file order
+    QLabel* Label1 = nullptr;            // heading with the quoted list name
+    QLabel* Label2 = nullptr;            // hint about the double click
+    QListWidget* ListBox1 = nullptr;     // the phrases, in file order
     QToolButton* SpeedButton1 = nullptr; // move up
     QToolButton* SpeedButton2 = nullptr; // move down
-    QPushButton* BitBtn1 = nullptr;     // "Добавить"
-    QPushButton* BitBtn2 = nullptr;     // "Удалить"
-    QPushButton* BitBtn3 = nullptr;     // "OK"
-    QPushButton* CanBtn = nullptr;      // "Отмена"
-    TForm3* Form3 = nullptr;            // the item dialog
+    QPushButton* BitBtn1 = nullptr;      // "Добавить"
+    QPushButton* BitBtn2 = nullptr;      // "Удалить"
+    QPushButton* BitBtn3 = nullptr;      // "OK"
+    QPushButton* CanBtn = nullptr;       // "Отмена"
+    TForm3* Form3 = nullptr;             // the item dialog
 
     // Handlers.
     void ListBox1Click();

@@ -98,9 +98,10 @@ QWidget* TitleTemplateEditor::buildPanel()
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setFixedHeight(kPanelHeight);
     auto* text = new QLabel(
-        QStringLiteral("В этом мастере вы можете задать настройки шрифта и выравнивания для шаблона титульного "
-                       "листа технологической карты. Для изменения размера шрифта, цвета и других параметров, "
-                       "выполните выделение нужного элемента и задайте ему необходимую настройку."),
+        QStringLiteral(
+            "В этом мастере вы можете задать настройки шрифта и выравнивания для шаблона титульного "
+            "листа технологической карты. Для изменения размера шрифта, цвета и других параметров, "
+            "выполните выделение нужного элемента и задайте ему необходимую настройку."),
         panel);
     text->setObjectName(QStringLiteral("Label1"));
     text->setWordWrap(true);
@@ -122,10 +123,11 @@ QWidget* TitleTemplateEditor::buildButtons()
     panel->setObjectName(QStringLiteral("Panel2"));
     Button1 = new QPushButton(QStringLiteral("Сбросить настройки шаблона"), panel);
     Button1->setObjectName(QStringLiteral("Button1"));
-    BitBtn2 = new QPushButton(m_form.style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), panel);
+    BitBtn2 =
+        new QPushButton(m_form.style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), panel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn1 = new QPushButton(m_form.style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Отмена"),
-                              panel);
+    BitBtn1 = new QPushButton(m_form.style()->standardIcon(QStyle::SP_DialogCancelButton),
+                              QStringLiteral("Отмена"), panel);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     // "Отмена" keeps its right edge 20 pixels from the window's, "OK" stays
     // 10 pixels left of it, the reset button at the left, whatever the size.

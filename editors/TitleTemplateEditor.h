@@ -15,7 +15,7 @@ namespace rt {
 class EditActions;
 class FlowEditorTarget;
 class FormatActions;
-}
+} // namespace rt
 
 // The title template editor: the controls of the title template window
 // (explanation panel, formatting bar `ToolBar3`, "Сбросить настройки

@@ -106,7 +106,8 @@ void CardAutoSave::EnableAutoSave()
         return;
     }
     if (!m_list.append(m_card.AutoSaveFileName()))
-        reportTickFailure(QStringLiteral("не удалось записать список файлов автосохранения «%1»").arg(kListName));
+        reportTickFailure(
+            QStringLiteral("не удалось записать список файлов автосохранения «%1»").arg(kListName));
 }
 
 bool CardAutoSave::AutoSaveTimer()
@@ -219,8 +220,8 @@ CardAutoSave::Verdict CardAutoSave::settle(const QString& path, std::vector<Held
     FileLock lock;
     // A file without a lock file (left by an older edition of the program)
     // gets one here, so that its state can be decided like any other.
-    switch (lock.tryLock(lockPathOf(path),
-                         exists ? FileLock::Open::CreateIfMissing : FileLock::Open::Existing)) {
+    switch (
+        lock.tryLock(lockPathOf(path), exists ? FileLock::Open::CreateIfMissing : FileLock::Open::Existing)) {
     case FileLock::Status::Locked:
         break;
     case FileLock::Status::Busy:
@@ -321,7 +322,8 @@ void CardAutoSave::removeSettledRepairFiles() const
         if (settled && QFile::remove(path))
             QFile::remove(marker);
     }
-    for (const QString& name : dir.entryList({kRepairPrefix + QStringLiteral("*.svk") + kSavedSuffix}, QDir::Files)) {
+    for (const QString& name :
+         dir.entryList({kRepairPrefix + QStringLiteral("*.svk") + kSavedSuffix}, QDir::Files)) {
         if (!QFileInfo::exists(m_tmp + name.chopped(kSavedSuffix.size())))
             QFile::remove(m_tmp + name);
     }
@@ -410,8 +412,8 @@ void CardAutoSave::recovered(const QString& path, const QString& openedPath)
     // run's file lets go of it.
     if (m_timer.isActive())
         AutoSaveTimer();
-    const auto held = std::find_if(m_crashed.begin(), m_crashed.end(),
-                                   [&](const Held& h) { return h.path == path; });
+    const auto held =
+        std::find_if(m_crashed.begin(), m_crashed.end(), [&](const Held& h) { return h.path == path; });
     if (held == m_crashed.end())
         return;
     if (QFileInfo::exists(path)) // not moved: it stays listed and is offered again

@@ -184,8 +184,8 @@ private:
     QList<QPair<QAction*, int>> m_items;
     QAction* m_neverItem = nullptr;
     QString m_lastError;
-    bool m_never = false; // "Никогда" is checked
-    FileLock m_ownLock;       // the lock of this run's autosave file
+    bool m_never = false;        // "Никогда" is checked
+    FileLock m_ownLock;          // the lock of this run's autosave file
     std::vector<Held> m_crashed; // crashed runs' files offered to this run
-    QString m_repairFile;     // the "Repair_" file the open card was recovered from
+    QString m_repairFile;        // the "Repair_" file the open card was recovered from
 };

@@ -149,7 +149,8 @@ bool CardArchive::write(QIODevice* device, const QList<Entry>& entries)
 {
     clearError();
     if (m_password.isEmpty())
-        return fail(Error::WriteFailed, QString(), QStringLiteral("Не задан пароль файлов технологических карт."));
+        return fail(Error::WriteFailed, QString(),
+                    QStringLiteral("Не задан пароль файлов технологических карт."));
     for (const Entry& entry : entries) {
         if (!isBareName(entry.name))
             return fail(Error::BadEntryName, entry.name);
@@ -160,7 +161,8 @@ bool CardArchive::write(QIODevice* device, const QList<Entry>& entries)
     std::unique_ptr<archive, WriteHandle> a(archive_write_new());
     Sink sink{device, QString()};
     const auto libraryFailure = [&](const QString& entry = QString()) {
-        return fail(Error::WriteFailed, entry, sink.error.isEmpty() ? libarchiveMessage(a.get()) : sink.error);
+        return fail(Error::WriteFailed, entry,
+                    sink.error.isEmpty() ? libarchiveMessage(a.get()) : sink.error);
     };
     if (archive_write_set_format_zip(a.get()) != ARCHIVE_OK ||
         archive_write_set_options(a.get(), "zip:compression=deflate,zip:compression-level=1,"

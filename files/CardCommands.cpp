@@ -7,10 +7,10 @@
 #include "card/PaperSetting.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
+#include "platform/AppPaths.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/PagedView.h"
 #include "richtext/TableEditor.h"
-#include "platform/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,7 +233,8 @@ QString CardCommands::fileNameFromTopic(const QString& topic)
     QString name;
     for (const QChar c : topic) {
         // Forbidden on Linux ('/') or on the systems cards travel to.
-        const bool forbidden = c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c);
+        const bool forbidden =
+            c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c);
         name += forbidden ? QLatin1Char(' ') : c;
     }
     name = name.simplified();
@@ -304,12 +305,15 @@ CardError::Message CardCommands::saveFailure(const QString& path, const CardErro
     const QFileInfo folder(target.absolutePath());
     QString reason;
     if (!folder.exists())
-        reason = QStringLiteral("Папка «%1» не существует.").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        reason = QStringLiteral("Папка «%1» не существует.")
+                     .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     else if (!folder.isWritable())
-        reason = QStringLiteral("Нет прав на запись в папку «%1».").arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        reason = QStringLiteral("Нет прав на запись в папку «%1».")
+                     .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     else if (target.exists() && !target.isWritable())
         reason = QStringLiteral("Файл «%1» защищён от записи.").arg(target.fileName());
-    else if (const QStorageInfo storage(folder.absoluteFilePath()); storage.isValid() && storage.bytesAvailable() == 0)
+    else if (const QStorageInfo storage(folder.absoluteFilePath());
+             storage.isValid() && storage.bytesAvailable() == 0)
         reason = QStringLiteral("На диске нет свободного места.");
     else if (target.isDir())
         reason = QStringLiteral("«%1» — это папка.").arg(target.fileName());

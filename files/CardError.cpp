@@ -2,13 +2,11 @@
 
 CardError::CardError(Kind kind, const QString& entry, const QString& detail)
     : m_kind(kind), m_entry(entry), m_detail(detail)
-{
-}
+{}
 
 CardError::CardError(CardArchive::Error error, const QString& entry)
     : m_kind(Kind::Archive), m_archive(error), m_entry(entry), m_detail(CardArchive::describe(error, entry))
-{
-}
+{}
 
 CardError CardError::fromArchive(const CardArchive& archive)
 {
@@ -64,9 +62,10 @@ QList<CardError::Message> CardError::openMessages() const
                             QStringLiteral("Открываемый файл технологической карты не найден.")};
         break;
     case Row::Damaged:
-        messages << Message{QStringLiteral("Ошибка чтения файла"),
-                            QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл провреждён "
-                                           "или не является файлом технологической карты.")};
+        messages << Message{
+            QStringLiteral("Ошибка чтения файла"),
+            QStringLiteral("Ошибка чтения файла технологической карты. Возможно файл провреждён "
+                           "или не является файлом технологической карты.")};
         break;
     case Row::None:
         break;

@@ -13,8 +13,8 @@ class CardError
 public:
     enum class Kind {
         None,
-        CannotOpen,  // the file is missing or cannot be read
-        Archive,     // the container refused it; archiveError() says how
+        CannotOpen, // the file is missing or cannot be read
+        Archive,    // the container refused it; archiveError() says how
         MissingEntry,
         BadTitlePage, // "Main.xml" unreadable
         BadDocument,  // a document entry refused by the document reader
@@ -24,9 +24,9 @@ public:
 
     // Which row of the archive failure table of the Open command applies.
     enum class Row {
-        None,        // no message of its own
+        None, // no message of its own
         FileMissing, // "Открываемый файл технологической карты не найден."
-        Damaged,     // "Ошибка чтения файла технологической карты. ..."
+        Damaged, // "Ошибка чтения файла технологической карты. ..."
     };
 
     struct Message

@@ -53,7 +53,8 @@ bool CardFile::pack(QIODevice* device, const QString& password, CardError* error
 
     CardArchive archive(password);
     if (!archive.write(device, entries))
-        return setError(error, CardError(CardError::Kind::WriteFailed, archive.errorEntry(), archive.errorString()));
+        return setError(error,
+                        CardError(CardError::Kind::WriteFailed, archive.errorEntry(), archive.errorString()));
     if (error)
         *error = CardError();
     return true;

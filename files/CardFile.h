@@ -60,7 +60,8 @@ struct CardFile
     // The whole file, refused when missing, unreadable or beyond the
     // archive's size limit.
     static std::optional<QByteArray> readFile(const QString& path, CardError* error = nullptr);
-    static std::optional<CardFile> load(const QString& path, const QString& password, CardError* error = nullptr);
+    static std::optional<CardFile> load(const QString& path, const QString& password,
+                                        CardError* error = nullptr);
 
     // What Save shows when the file could not be written.
     static CardError::Message saveFailureMessage(const QString& path, const CardError& error);

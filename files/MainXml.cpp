@@ -13,8 +13,8 @@ namespace {
 
 using Group = TitlePageData::Group;
 
-constexpr std::array<const char*, TitlePageData::GroupCount> kGroupTags = {
-    "eduresults", "develop_results", "pedagogic_results", "forms_work"};
+constexpr std::array<const char*, TitlePageData::GroupCount> kGroupTags = {"eduresults", "develop_results",
+                                                                           "pedagogic_results", "forms_work"};
 
 const QString kDevicesEnd = QStringLiteral("</devices>");
 const QString kOtherOpen = QStringLiteral("<other_devices>");
@@ -106,7 +106,8 @@ std::optional<QString> decodeText(const QByteArray& bytes)
         return QString::fromUtf8(body);
     }
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                            : QStringDecoder::Utf16BE,
                                QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(bytes.mid(2));
         if (decoder.hasError() || bytes.size() % 2 != 0)
@@ -197,12 +198,9 @@ QByteArray MainXml::write(const TitlePageData& data)
 
 QDate MainXml::parseDate(const QString& text)
 {
-    static const QStringList forms = {TitlePageData::DateFormat,
-                                      QStringLiteral("d.M.yyyy"),
-                                      QStringLiteral("yyyy-MM-dd"),
-                                      QStringLiteral("dd/MM/yyyy"),
-                                      QStringLiteral("d/M/yyyy"),
-                                      QStringLiteral("dd-MM-yyyy"),
+    static const QStringList forms = {TitlePageData::DateFormat,    QStringLiteral("d.M.yyyy"),
+                                      QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"),
+                                      QStringLiteral("d/M/yyyy"),   QStringLiteral("dd-MM-yyyy"),
                                       QStringLiteral("yyyy.MM.dd")};
     const QString trimmed = text.trimmed();
     const QLocale russian(QLocale::Russian, QLocale::Russia);

@@ -49,9 +49,10 @@ TForm12::TForm12(CardDocument& card, CardCommands& commands, CardAutoSave& autoS
     Image2->setAlignment(Qt::AlignCenter);
     Image2->setPixmap(logo.scaled(81, 70, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Label1 = new QLabel(
-        QStringLiteral("В этом окне вы можете выбрать и посмотреть все доступные файлы, созданные службой "
-                       "автосохранения программы Веленор. Для восстановления данных из просмотренного файла и "
-                       "продолжения работы с ним, нажмите кнопку \"Загрузить\" внизу этого окна."),
+        QStringLiteral(
+            "В этом окне вы можете выбрать и посмотреть все доступные файлы, созданные службой "
+            "автосохранения программы Веленор. Для восстановления данных из просмотренного файла и "
+            "продолжения работы с ним, нажмите кнопку \"Загрузить\" внизу этого окна."),
         Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);

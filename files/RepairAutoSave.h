@@ -45,7 +45,7 @@ public:
     QListWidget* ListBox1 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     rt::FlowEditor* RichView1 = nullptr;
-    QWidget* Panel2 = nullptr; // bottom band
+    QWidget* Panel2 = nullptr;      // bottom band
     QPushButton* BitBtn1 = nullptr; // "Загрузить выбранный файл в Веленор"
     QPushButton* BitBtn2 = nullptr; // "Закрыть"
 

@@ -30,7 +30,8 @@ void check(bool condition, const char* what)
 void checkCard(const QByteArray& bytes)
 {
     CardError error;
-    const std::optional<CardFile> card = CardFile::unpack(bytes, kPassword, &error, CardFile::GeneralView::Read);
+    const std::optional<CardFile> card =
+        CardFile::unpack(bytes, kPassword, &error, CardFile::GeneralView::Read);
     if (!card) {
         check(error.isError() && !error.detail().isEmpty() && !error.openMessages().isEmpty(),
               "refused without a typed error and a message");
@@ -38,7 +39,8 @@ void checkCard(const QByteArray& bytes)
     }
     const QByteArray packed = card->pack(kPassword, &error);
     check(!packed.isEmpty(), "a card that was read cannot be written");
-    const std::optional<CardFile> back = CardFile::unpack(packed, kPassword, &error, CardFile::GeneralView::Read);
+    const std::optional<CardFile> back =
+        CardFile::unpack(packed, kPassword, &error, CardFile::GeneralView::Read);
     check(back.has_value(), "a written card cannot be read");
     // Reading compacts the title page's rows; what is written again is stable.
     check(MainXml::write(back->titlePage) == MainXml::write(card->titlePage), "title page changed");

@@ -69,7 +69,8 @@ void checkIni(const QString& text, const QString& newValue)
 {
     const QString written = IniFile::withValue(text, QStringLiteral("a"), QStringLiteral("b"), newValue);
     // What is written to disk reads back as the same text.
-    check(TextCodec::decode(TextCodec::encodeAnsiOrUtf8(written)) == written, "written text reads back changed");
+    check(TextCodec::decode(TextCodec::encodeAnsiOrUtf8(written)) == written,
+          "written text reads back changed");
 
     std::array<Lookup, kNames.size()> before;
     for (std::size_t i = 0; i < kNames.size(); ++i)
@@ -82,12 +83,15 @@ void checkIni(const QString& text, const QString& newValue)
         const Lookup now = lookup(changed, section, key);
         check(now.found && now.value == asRead(newValue), "a written value reads back changed");
         for (std::size_t j = 0; j < kNames.size(); ++j) {
-            const bool same = QString::compare(section, QString::fromLatin1(kNames[j].first), Qt::CaseInsensitive) == 0 &&
-                              QString::compare(key, QString::fromLatin1(kNames[j].second), Qt::CaseInsensitive) == 0;
+            const bool same =
+                QString::compare(section, QString::fromLatin1(kNames[j].first), Qt::CaseInsensitive) == 0 &&
+                QString::compare(key, QString::fromLatin1(kNames[j].second), Qt::CaseInsensitive) == 0;
             if (same)
                 continue;
-            const Lookup other = lookup(changed, QString::fromLatin1(kNames[j].first), QString::fromLatin1(kNames[j].second));
-            check(other.found == before[j].found && other.value == before[j].value, "writing a value changed another key");
+            const Lookup other =
+                lookup(changed, QString::fromLatin1(kNames[j].first), QString::fromLatin1(kNames[j].second));
+            check(other.found == before[j].found && other.value == before[j].value,
+                  "writing a value changed another key");
         }
     }
 }
@@ -107,7 +111,8 @@ void checkPaperSet(const QByteArray& bytes)
     check(PaperSetting::write(back) == PaperSetting::write(PaperSetting::read(PaperSetting::write(back))),
           "page settings not stable after a round trip");
     // A margin of any size paper can have is written as a number again.
-    for (const QString* margin : {&read.PMarginLeft, &read.PMarginRight, &read.PMarginTop, &read.PMarginBottom}) {
+    for (const QString* margin :
+         {&read.PMarginLeft, &read.PMarginRight, &read.PMarginTop, &read.PMarginBottom}) {
         const std::optional<double> cm = PaperSetting::parseMargin(*margin);
         if (cm && std::abs(*cm) <= 1000) {
             const std::optional<double> again = PaperSetting::parseMargin(PaperSetting::marginText(*cm));

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(phrases.size() <= PhraseListFile::kMaxPhrases, "too many phrases");
     for (const QString& phrase : phrases) {
         check(phrase.size() <= PhraseListFile::kMaxPhraseLength, "a phrase over the limit");
-        check(!phrase.contains(QLatin1Char('\r')) && !phrase.contains(QLatin1Char('\n')), "a phrase of two lines");
+        check(!phrase.contains(QLatin1Char('\r')) && !phrase.contains(QLatin1Char('\n')),
+              "a phrase of two lines");
     }
 
     // Reading the same bytes from a device gives the same phrases.
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(out.open(QIODevice::WriteOnly), "a buffer cannot be opened");
     if (!file.write(phrases, &out)) {
         // Only a list that grows past the size limit when written canonically.
-        check(PhraseListFile::encode(phrases).size() > PhraseListFile::kMaxFileSize, "a list read cannot be written");
+        check(PhraseListFile::encode(phrases).size() > PhraseListFile::kMaxFileSize,
+              "a list read cannot be written");
         return 0;
     }
     check(written == PhraseListFile::encode(phrases), "write and encode differ");

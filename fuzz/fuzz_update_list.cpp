@@ -60,9 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray trimmed = line->trimmed();
         bool ok = false;
         const qint64 value = trimmed.toLongLong(&ok, 10);
-        const bool digitsOnly = !trimmed.isEmpty() && !isBlank(trimmed.front()) &&
-                                std::all_of(trimmed.begin() + ((trimmed.front() == '+' || trimmed.front() == '-') ? 1 : 0),
-                                            trimmed.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digitsOnly =
+            !trimmed.isEmpty() && !isBlank(trimmed.front()) &&
+            std::all_of(trimmed.begin() + ((trimmed.front() == '+' || trimmed.front() == '-') ? 1 : 0),
+                        trimmed.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (ok && digitsOnly && value != std::numeric_limits<qint64>::min())
             expected = value;
     }

@@ -69,7 +69,8 @@ CardOutcome exportCard(BatchExport::Mode mode, const QString& cardPath, const QS
     CardError error;
     const auto card = CardFile::load(cardPath, password, &error);
     if (!card) {
-        QString text = QStringLiteral("Не удалось прочитать технологическую карту «%1».").arg(native(cardPath));
+        QString text =
+            QStringLiteral("Не удалось прочитать технологическую карту «%1».").arg(native(cardPath));
         const QList<CardError::Message> messages = error.openMessages();
         if (!messages.isEmpty())
             text += u' ' + messages.constFirst().text;
@@ -98,7 +99,8 @@ CardOutcome exportCard(BatchExport::Mode mode, const QString& cardPath, const QS
         why = docx.errorString();
     }
     if (!written)
-        return {BatchExport::kWriteFailed, QStringLiteral("Не удалось сохранить «%1». %2").arg(native(outputPath), why)};
+        return {BatchExport::kWriteFailed,
+                QStringLiteral("Не удалось сохранить «%1». %2").arg(native(outputPath), why)};
     return outcome;
 }
 
@@ -159,11 +161,13 @@ QString BatchExport::usage()
         "  sovarel --export-docx КАРТА.svk ФАЙЛ.docx  сохранить общий вид карты в документ Word (DOCX)\n"
         "  sovarel --export-pdf --output-dir ПАПКА КАРТА.svk...\n"
         "  sovarel --export-docx --output-dir ПАПКА КАРТА.svk...\n"
-        "                                             сохранить каждую карту в ПАПКА/<имя карты>.pdf (.docx)\n"
+        "                                             сохранить каждую карту в ПАПКА/<имя карты>.pdf "
+        "(.docx)\n"
         "\n"
         "Параметры:\n"
         "  -o, --output-dir ПАПКА  папка для файлов экспорта (создаётся, если её нет)\n"
-        "  -j, --jobs ЧИСЛО        сколько карт сохранять одновременно (по умолчанию — по числу процессоров)\n"
+        "  -j, --jobs ЧИСЛО        сколько карт сохранять одновременно (по умолчанию — по числу "
+        "процессоров)\n"
         "  -h, --help              показать эту справку\n"
         "      --version           показать версию программы\n"
         "  --                      дальше только имена файлов, даже начинающиеся с «-»\n"
@@ -229,7 +233,8 @@ BatchExport::Request BatchExport::parse(const QStringList& arguments)
         if (a == kPdfOption || a == kDocxOption) {
             const Mode mode = a == kPdfOption ? Mode::Pdf : Mode::Docx;
             if (request.mode != Mode::None && request.mode != mode)
-                return fail(QStringLiteral("Параметры %1 и %2 нельзя указывать вместе.").arg(kPdfOption, kDocxOption));
+                return fail(QStringLiteral("Параметры %1 и %2 нельзя указывать вместе.")
+                                .arg(kPdfOption, kDocxOption));
             request.mode = mode;
             continue;
         }
@@ -290,9 +295,10 @@ BatchExport::Request BatchExport::parse(const QStringList& arguments)
                         .arg(files.mid(2).join(u' '), kOutputDirOption));
     // "sovarel --export-pdf a.svk b.svk" would write a PDF over a card.
     if (files.at(1).endsWith(QLatin1String(".svk"), Qt::CaseInsensitive))
-        return fail(QStringLiteral("Файл результата «%1» — файл технологической карты: он не будет перезаписан. "
-                                   "Чтобы сохранить несколько карт, укажите папку: %2 ПАПКА.")
-                        .arg(native(files.at(1)), kOutputDirOption));
+        return fail(
+            QStringLiteral("Файл результата «%1» — файл технологической карты: он не будет перезаписан. "
+                           "Чтобы сохранить несколько карт, укажите папку: %2 ПАПКА.")
+                .arg(native(files.at(1)), kOutputDirOption));
     request.cards = {files.at(0)};
     request.output = files.at(1);
     return request;
@@ -421,9 +427,15 @@ int BatchExport::exportCards(const Request& request, FILE* err, bool progress)
     pool.waitForDone();
     counter.clear();
     if (failed > 0)
-        say(err, QStringLiteral("Сохранено карт: %1 из %2; с ошибкой: %3.").arg(total - failed).arg(total).arg(failed));
+        say(err, QStringLiteral("Сохранено карт: %1 из %2; с ошибкой: %3.")
+                     .arg(total - failed)
+                     .arg(total)
+                     .arg(failed));
     else if (progress)
-        say(err, QStringLiteral("Сохранено карт: %1 из %2 в папку «%3».").arg(total).arg(total).arg(native(request.outputDir)));
+        say(err, QStringLiteral("Сохранено карт: %1 из %2 в папку «%3».")
+                     .arg(total)
+                     .arg(total)
+                     .arg(native(request.outputDir)));
     return failed > 0 ? kCardUnreadable : kOk;
 }
 

@@ -29,11 +29,11 @@ public:
     struct Request
     {
         Mode mode = Mode::None;
-        QStringList cards;  // the editor: the card to open first; export: every card
-        QString output;     // the one-card form: the file to write
-        QString outputDir;  // the folder form
-        int jobs = 0;       // cards exported at once; 0: one per processor
-        QString error;      // set when the command line is wrong
+        QStringList cards; // the editor: the card to open first; export: every card
+        QString output;    // the one-card form: the file to write
+        QString outputDir; // the folder form
+        int jobs = 0;      // cards exported at once; 0: one per processor
+        QString error;     // set when the command line is wrong
 
         bool exports() const { return mode == Mode::Pdf || mode == Mode::Docx; }
     };

@@ -6,10 +6,10 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
@@ -28,8 +28,7 @@ public:
 ExportCommands::ExportCommands(Dialogs& dialogs, Compose compose, Pages pages, QWidget* window)
     : QObject(window), m_dialogs(dialogs), m_compose(std::move(compose)), m_pages(std::move(pages)),
       m_window(window)
-{
-}
+{}
 
 QStringList ExportCommands::exportFilters() const
 {
@@ -43,10 +42,10 @@ bool ExportCommands::confirmReplace(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return true;
-    return m_dialogs.message(m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение"),
-                             QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
-                                 .arg(QDir::toNativeSeparators(path)),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return m_dialogs.message(
+               m_window, Dialogs::Icon::Question, QStringLiteral("Подтверждение"),
+               QStringLiteral("Файл «%1» уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ExportCommands::saveFailed(const QString& detail)

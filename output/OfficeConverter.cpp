@@ -123,7 +123,8 @@ OfficeConverter::Result OfficeConverter::convert(const QString& docx, const QStr
         return Result::Cancelled;
     }
     const QString produced = outDir.filePath(QFileInfo(docx).completeBaseName() + u'.' + format.suffix);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo::exists(produced)) {
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        !QFileInfo::exists(produced)) {
         const QString details = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         m_error = QStringLiteral("LibreOffice не смог преобразовать документ в формат %1.")
                       .arg(format.suffix.toUpper());
@@ -134,8 +135,8 @@ OfficeConverter::Result OfficeConverter::convert(const QString& docx, const QStr
 
     QFile source(produced);
     QSaveFile out(target);
-    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 ||
-        !out.commit()) {
+    if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+        out.write(source.readAll()) < 0 || !out.commit()) {
         m_error = QStringLiteral("Не удалось записать файл «%1»: %2")
                       .arg(QDir::toNativeSeparators(target),
                            source.error() != QFileDevice::NoError ? source.errorString() : out.errorString());

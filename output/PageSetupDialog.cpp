@@ -106,10 +106,9 @@ rt::PageSetup PageSetupDialog::pageSetup() const
         const double rounded = QString::number(shown, 'f', box->decimals()).toDouble();
         return box->value() == rounded ? initialPt : rt::toPoints(box->value(), m_unit);
     };
-    setup.marginsPt = QMarginsF(margin(LeftMargin, m_initial.marginsPt.left()),
-                                margin(TopMargin, m_initial.marginsPt.top()),
-                                margin(RightMargin, m_initial.marginsPt.right()),
-                                margin(BottomMargin, m_initial.marginsPt.bottom()));
+    setup.marginsPt = QMarginsF(
+        margin(LeftMargin, m_initial.marginsPt.left()), margin(TopMargin, m_initial.marginsPt.top()),
+        margin(RightMargin, m_initial.marginsPt.right()), margin(BottomMargin, m_initial.marginsPt.bottom()));
     return setup;
 }
 

@@ -23,7 +23,8 @@ class PageSetupDialog : public QDialog
     Q_OBJECT
 
 public:
-    PageSetupDialog(Dialogs& dialogs, const rt::PageSetup& setup, rt::MeasureUnit unit, QWidget* parent = nullptr);
+    PageSetupDialog(Dialogs& dialogs, const rt::PageSetup& setup, rt::MeasureUnit unit,
+                    QWidget* parent = nullptr);
 
     QComboBox* PaperBox = nullptr;
     QRadioButton* PortraitButton = nullptr;

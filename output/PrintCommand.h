@@ -38,7 +38,8 @@ public:
     // The pages (from 0) in the order they go to the printer.
     static QList<int> pageOrder(const Job& job);
     // Prints the job; each page is scaled to the sheet and centred on it.
-    static bool print(const rt::PagedDocument& pages, QPrinter& printer, const Job& job, QString* error = nullptr);
+    static bool print(const rt::PagedDocument& pages, QPrinter& printer, const Job& job,
+                      QString* error = nullptr);
 
 private:
     Dialogs& m_dialogs;

@@ -17,8 +17,8 @@
 
 namespace {
 
-QToolButton* toolButton(QToolBar* bar, const char* name, QStyle::StandardPixmap icon, const QString& themeIcon,
-                        const QString& hint)
+QToolButton* toolButton(QToolBar* bar, const char* name, QStyle::StandardPixmap icon,
+                        const QString& themeIcon, const QString& hint)
 {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
@@ -39,8 +39,8 @@ TForm5::TForm5(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window), m_mainWin
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStyle::SP_DialogSaveButton, QStringLiteral("document-print"),
-                             QStringLiteral("Печать"));
+    ToolButton1 = toolButton(ToolBar1, "ToolButton1", QStyle::SP_DialogSaveButton,
+                             QStringLiteral("document-print"), QStringLiteral("Печать"));
     ToolButton1->setIcon(Artwork::icon(QStringLiteral("document-print"))); // the main toolbar's print icon
     ToolButton2 = toolButton(ToolBar1, "ToolButton2", QStyle::SP_FileDialogDetailedView,
                              QStringLiteral("document-page-setup"), QStringLiteral("Параметры страницы"));
@@ -118,7 +118,8 @@ void TForm5::FormShow()
 
 void TForm5::setCaption()
 {
-    setWindowTitle(QStringLiteral("Предварительный просмотр (%1 страницы из %2)").arg(currentPage()).arg(CountPages));
+    setWindowTitle(
+        QStringLiteral("Предварительный просмотр (%1 страницы из %2)").arg(currentPage()).arg(CountPages));
 }
 
 void TForm5::showPage(int page)

@@ -69,7 +69,8 @@ bool AppPaths::ensurePrivateDir(const QString& path)
     QDir dir(path);
     if (!dir.exists() && !QDir().mkpath(path))
         return false;
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFile::setPermissions(path,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString AppPaths::userCacheDir()

@@ -11,9 +11,9 @@
 class AppPaths
 {
 public:
-    static QString dataDirName();   // "ЗИВ Веленор"
-    static QString allUsersRoot();  // no trailing separator
-    static QString dataDir();       // with trailing separator
+    static QString dataDirName();  // "ЗИВ Веленор"
+    static QString allUsersRoot(); // no trailing separator
+    static QString dataDir();      // with trailing separator
     static QString dataFile(const QString& relative);
 
     // The user's private temporary directory, created when missing (mode 0700),

@@ -79,7 +79,8 @@ bool DesktopIntegration::installFileType(const FileType& type, QString* error)
         QFile icon(type.scalableIcon);
         if (!icon.open(QIODevice::ReadOnly)) {
             if (error)
-                *error = QStringLiteral("Не удалось прочитать файл «%1»: %2").arg(type.scalableIcon, icon.errorString());
+                *error = QStringLiteral("Не удалось прочитать файл «%1»: %2")
+                             .arg(type.scalableIcon, icon.errorString());
             return false;
         }
         if (!writeFile(mimeIconPath(type.mimeType), icon.read(1024 * 1024), error))
@@ -172,7 +173,8 @@ void DesktopIntegration::refreshDatabases(Dialogs& dialogs, QWidget* parent)
         ProcessRunner::startAndWait(mimeTool, {dataHome + QStringLiteral("/mime")}, dialogs, parent);
     const QString desktopTool = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!desktopTool.isEmpty())
-        ProcessRunner::startAndWait(desktopTool, {dataHome + QStringLiteral("/applications")}, dialogs, parent);
+        ProcessRunner::startAndWait(desktopTool, {dataHome + QStringLiteral("/applications")}, dialogs,
+                                    parent);
 }
 
 bool DesktopIntegration::canOpenWebPages()

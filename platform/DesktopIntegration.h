@@ -16,12 +16,12 @@ class DesktopIntegration
 public:
     struct FileType
     {
-        QString packageName;   // file name of the declaration, without ".xml"
-        QString mimeType;      // "application/x-sovarel-card"
-        QString comment;       // shown by file managers
-        QString glob;          // "*.svk"
-        QString subClassOf;    // "application/zip", may be empty
-        QString scalableIcon;  // an SVG installed as the type's icon, may be empty
+        QString packageName;  // file name of the declaration, without ".xml"
+        QString mimeType;     // "application/x-sovarel-card"
+        QString comment;      // shown by file managers
+        QString glob;         // "*.svk"
+        QString subClassOf;   // "application/zip", may be empty
+        QString scalableIcon; // an SVG installed as the type's icon, may be empty
     };
 
     struct Application
@@ -30,8 +30,8 @@ public:
         QString name;
         QString genericName;
         QString comment;
-        QString icon;          // absolute path of a PNG or SVG, may be empty
-        QString program;       // absolute path of the program
+        QString icon;            // absolute path of a PNG or SVG, may be empty
+        QString program;         // absolute path of the program
         QStringList environment; // "NAME=value" given to the program through env
         QStringList mimeTypes;
     };

@@ -40,10 +40,10 @@ public:
     // A message box with the given caption, text, icon and standard buttons;
     // returns the button pressed (Escape or the close box give the Cancel,
     // No or default button as Qt does).
-    virtual QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption,
-                                                const QString& text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
+    virtual QMessageBox::StandardButton
+    message(QWidget* parent, Icon icon, const QString& caption, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
 
     // Nothing when the user cancels.
     virtual std::optional<FileAnswer> openFile(QWidget* parent, const FileRequest& request) = 0;
@@ -63,8 +63,8 @@ public:
 class QtDialogs : public Dialogs
 {
 public:
-    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     std::optional<FileAnswer> openFile(QWidget* parent, const FileRequest& request) override;
     std::optional<FileAnswer> saveFile(QWidget* parent, const FileRequest& request) override;

@@ -29,8 +29,10 @@ int openFile(const QByteArray& path, FileLock::Open open)
 // Whether `fd` is still the file at `path` (not removed, not replaced).
 bool stillAtPath(int fd, const QByteArray& path)
 {
-    struct stat held {};
-    struct stat named {};
+    struct stat held
+    {};
+    struct stat named
+    {};
     if (::fstat(fd, &held) != 0 || ::stat(path.constData(), &named) != 0)
         return false;
     return held.st_dev == named.st_dev && held.st_ino == named.st_ino;

@@ -108,7 +108,8 @@ QString IniFile::lookup(const QString& text, const QString& section, const QStri
     return QString();
 }
 
-QString IniFile::withValue(const QString& text, const QString& section, const QString& key, const QString& value)
+QString IniFile::withValue(const QString& text, const QString& section, const QString& key,
+                           const QString& value)
 {
     QStringList lines = splitLines(text);
     const QString newLine = key + QLatin1Char('=') + value;
@@ -155,8 +156,8 @@ QString IniFile::readString(const QString& path, const QString& section, const Q
     return present ? value : defaultValue;
 }
 
-bool IniFile::writeString(const QString& path, const QString& section, const QString& key, const QString& value,
-                          QString* error)
+bool IniFile::writeString(const QString& path, const QString& section, const QString& key,
+                          const QString& value, QString* error)
 {
     return writeText(path, withValue(readText(path), section, key, value), error);
 }

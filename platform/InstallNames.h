@@ -6,7 +6,7 @@
 namespace InstallNames {
 
 inline constexpr const char* kCardMimeType = "application/x-sovarel-card";
-inline constexpr const char* kCardMimePackage = "sovarel-card"; // $XDG_DATA_HOME/mime/packages/<name>.xml
+inline constexpr const char* kCardMimePackage = "sovarel-card";  // $XDG_DATA_HOME/mime/packages/<name>.xml
 inline constexpr const char* kDesktopFileId = "sovarel.desktop"; // $XDG_DATA_HOME/applications/<id>
 
 } // namespace InstallNames

@@ -16,7 +16,7 @@ constexpr qint64 kMaxStoreSize = 8 * 1024 * 1024;
 
 struct Key
 {
-    QString path; // as first written
+    QString path;                                          // as first written
     std::map<QString, std::pair<QString, QString>> values; // lower-case name -> (name, value)
 };
 
@@ -169,8 +169,7 @@ bool KeyStore::keyExists(const QString& key) const
     return false;
 }
 
-template <typename Change>
-static bool modify(const QString& path, QString& error, Change change)
+template <typename Change> static bool modify(const QString& path, QString& error, Change change)
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {

@@ -25,13 +25,15 @@ int ProcessRunner::startAndWait(const QString& program, const QStringList& argum
 
     process.start(program, arguments);
     if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart) {
-        dialogs.message(parent, Dialogs::Icon::None, QString(), QStringLiteral("Ошибка запуска внешнего процесса"));
+        dialogs.message(parent, Dialogs::Icon::None, QString(),
+                        QStringLiteral("Ошибка запуска внешнего процесса"));
         return -1;
     }
     if (process.state() != QProcess::NotRunning)
         loop.exec();
     if (process.error() == QProcess::FailedToStart) {
-        dialogs.message(parent, Dialogs::Icon::None, QString(), QStringLiteral("Ошибка запуска внешнего процесса"));
+        dialogs.message(parent, Dialogs::Icon::None, QString(),
+                        QStringLiteral("Ошибка запуска внешнего процесса"));
         return -1;
     }
     if (process.state() != QProcess::NotRunning) {
@@ -44,7 +46,7 @@ int ProcessRunner::startAndWait(const QString& program, const QStringList& argum
 
 bool ProcessRunner::grantAllUsersReadWrite(const QString& path)
 {
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                           QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                           QFileDevice::WriteOther);
+    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                           QFileDevice::ReadOther | QFileDevice::WriteOther);
 }

@@ -52,8 +52,7 @@ QString clean(QString caption)
     return caption;
 }
 
-template <typename Change>
-bool modify(const QString& path, Change change)
+template <typename Change> bool modify(const QString& path, Change change)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QLockFile lock(path + QStringLiteral(".lock"));
@@ -127,8 +126,9 @@ bool RunningWindows::setCaption(qint64 pid, const QString& caption)
 bool RunningWindows::remove(qint64 pid)
 {
     return modify(m_path, [&](QList<Record>& records) {
-        records.erase(std::remove_if(records.begin(), records.end(), [&](const Record& r) { return r.pid == pid; }),
-                      records.end());
+        records.erase(
+            std::remove_if(records.begin(), records.end(), [&](const Record& r) { return r.pid == pid; }),
+            records.end());
     });
 }
 

@@ -11,7 +11,8 @@ void RuntimeDir::provide()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
-    QString dir = AppPaths::xdgCacheHome() + QLatin1Char('/') + AppPaths::dataDirName() + QStringLiteral("/runtime");
+    QString dir =
+        AppPaths::xdgCacheHome() + QLatin1Char('/') + AppPaths::dataDirName() + QStringLiteral("/runtime");
     if (!AppPaths::ensurePrivateDir(dir)) {
         // No writable home: a fresh private folder in the system's temporary one.
         QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/sovarel-runtime-XXXXXX";

@@ -48,7 +48,8 @@ bool endsHyphenated(const LineAt& at)
     const QTextLayout* layout = at.block.layout();
     if (!at.line.isValid() || at.line.lineNumber() + 1 >= layout->lineCount() || at.line.textLength() == 0)
         return false;
-    return at.block.text().at(at.line.textStart() + at.line.textLength() - 1) == QChar(Hyphenator::kSoftHyphen);
+    return at.block.text().at(at.line.textStart() + at.line.textLength() - 1) ==
+           QChar(Hyphenator::kSoftHyphen);
 }
 
 } // namespace
@@ -155,8 +156,8 @@ QPointF CellEditor::documentPoint(const QPointF& shownPoint) const
 
 QMouseEvent CellEditor::translated(const QMouseEvent& e) const
 {
-    return QMouseEvent(e.type(), documentPoint(e.position()), e.scenePosition(), e.globalPosition(), e.button(),
-                       e.buttons(), e.modifiers(), e.pointingDevice());
+    return QMouseEvent(e.type(), documentPoint(e.position()), e.scenePosition(), e.globalPosition(),
+                       e.button(), e.buttons(), e.modifiers(), e.pointingDevice());
 }
 
 bool CellEditor::moveOnShownLines(int key, bool keepAnchor)
@@ -193,7 +194,8 @@ bool CellEditor::moveOnShownLines(int key, bool keepAnchor)
         const QTextLine line = block.layout()->lineAt(number);
         const QPointF origin = d->documentLayout()->blockBoundingRect(block).topLeft();
         const qreal x = caretRect().center().x();
-        target = d->documentLayout()->hitTest(QPointF(x, origin.y() + line.y() + line.height() / 2), Qt::FuzzyHit);
+        target =
+            d->documentLayout()->hitTest(QPointF(x, origin.y() + line.y() + line.height() / 2), Qt::FuzzyHit);
         if (target < 0)
             return true;
         // Past the end of a line broken at a syllable: its end, not the next line's start.
@@ -241,7 +243,8 @@ void CellEditor::paintEvent(QPaintEvent* e)
         context.selections.append(mapped(extra.cursor, extra.format));
     if (textCursor().hasSelection()) {
         QTextCharFormat selected;
-        selected.setBackground(palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+        selected.setBackground(
+            palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
         selected.setForeground(
             palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
         context.selections.append(mapped(textCursor(), selected));
@@ -325,8 +328,8 @@ void CellEditor::mouseDoubleClickEvent(QMouseEvent* e)
 
 void CellEditor::dragMoveEvent(QDragMoveEvent* e)
 {
-    QDragMoveEvent t(documentPoint(e->position()).toPoint(), e->possibleActions(), e->mimeData(), e->buttons(),
-                     e->modifiers());
+    QDragMoveEvent t(documentPoint(e->position()).toPoint(), e->possibleActions(), e->mimeData(),
+                     e->buttons(), e->modifiers());
     t.setDropAction(e->dropAction());
     RichTextEdit::dragMoveEvent(&t);
     e->setDropAction(t.dropAction());
@@ -335,7 +338,8 @@ void CellEditor::dragMoveEvent(QDragMoveEvent* e)
 
 void CellEditor::dropEvent(QDropEvent* e)
 {
-    QDropEvent t(documentPoint(e->position()), e->possibleActions(), e->mimeData(), e->buttons(), e->modifiers());
+    QDropEvent t(documentPoint(e->position()), e->possibleActions(), e->mimeData(), e->buttons(),
+                 e->modifiers());
     t.setDropAction(e->dropAction());
     RichTextEdit::dropEvent(&t);
     e->setDropAction(t.dropAction());

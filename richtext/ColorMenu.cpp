@@ -31,12 +31,12 @@ QIcon swatch(const QColor& color)
 const QList<QColor>& ColorMenu::paletteColors()
 {
     static const QList<QColor> colors = [] {
-        const char* names[] = {
-            "#000000", "#993300", "#333300", "#003300", "#003366", "#000080", "#333399", "#333333",
-            "#800000", "#ff6600", "#808000", "#008000", "#008080", "#0000ff", "#666699", "#808080",
-            "#ff0000", "#ff9900", "#99cc00", "#339966", "#33cccc", "#3366ff", "#800080", "#969696",
-            "#ff00ff", "#ffcc00", "#ffff00", "#00ff00", "#00ffff", "#00ccff", "#993366", "#c0c0c0",
-            "#ff99cc", "#ffcc99", "#ffff99", "#ccffcc", "#ccffff", "#99ccff", "#cc99ff", "#ffffff"};
+        const char* names[] = {"#000000", "#993300", "#333300", "#003300", "#003366", "#000080", "#333399",
+                               "#333333", "#800000", "#ff6600", "#808000", "#008000", "#008080", "#0000ff",
+                               "#666699", "#808080", "#ff0000", "#ff9900", "#99cc00", "#339966", "#33cccc",
+                               "#3366ff", "#800080", "#969696", "#ff00ff", "#ffcc00", "#ffff00", "#00ff00",
+                               "#00ffff", "#00ccff", "#993366", "#c0c0c0", "#ff99cc", "#ffcc99", "#ffff99",
+                               "#ccffcc", "#ccffff", "#99ccff", "#cc99ff", "#ffffff"};
         QList<QColor> out;
         for (const char* n : names)
             out.append(QColor(QLatin1String(n)));

@@ -45,7 +45,7 @@ private:
 
     Dialogs& m_dialogs;
     QColor m_current;
-    bool m_pending = false;    // a choice began and has not finished
+    bool m_pending = false; // a choice began and has not finished
     bool m_dialogOpen = false;
 };
 

@@ -99,20 +99,20 @@ struct StyleTables
 struct TextItem
 {
     int styleNo = 0;
-    QString text;          // no line or paragraph breaks inside
-    QString href;          // a hyperlink target, empty for plain text
-    bool protect = false;  // delete-protected: no editing command removes it
+    QString text;         // no line or paragraph breaks inside
+    QString href;         // a hyperlink target, empty for plain text
+    bool protect = false; // delete-protected: no editing command removes it
 
     friend bool operator==(const TextItem&, const TextItem&) = default;
 };
 
 struct PictureItem
 {
-    QByteArray data;   // the encoded image as stored (PNG, JPEG, ...)
-    QString format;    // "png", "jpeg", "bmp", "gif"
+    QByteArray data; // the encoded image as stored (PNG, JPEG, ...)
+    QString format;  // "png", "jpeg", "bmp", "gif"
     double widthPt = 0;
     double heightPt = 0;
-    int styleNo = 0;   // the text style around it (for the caret's style)
+    int styleNo = 0; // the text style around it (for the caret's style)
 
     friend bool operator==(const PictureItem&, const PictureItem&) = default;
 };
@@ -130,7 +130,7 @@ using Item = std::variant<TextItem, PictureItem, LineBreakItem>;
 struct Paragraph
 {
     int paraNo = 0;
-    int listNo = -1;  // index into StyleTables::lists, -1: no list
+    int listNo = -1; // index into StyleTables::lists, -1: no list
     int listLevel = 0;
     bool pageBreakBefore = false;
     // At least one item; an empty paragraph holds one empty text item.
@@ -183,7 +183,7 @@ struct Table
     BorderSide outerBorder;             // the frame around the table
     BorderSide cellBorder;              // the lines between cells
     double cellPaddingPt = 2;
-    QColor background;                  // invalid: none
+    QColor background; // invalid: none
     bool pageBreakBefore = false;
     // The column widths are proportions: laid out on a page, the table is
     // exactly as wide as the text area (see fitColumnWidths).

@@ -18,8 +18,8 @@ class DocumentFormat
 public:
     static constexpr QLatin1StringView rootElement{"sovarel-document"};
     static constexpr int majorVersion = 1;
-    static constexpr int minorVersion = 1;  // 1.1 added the tables' "fit-width"
-    static QString versionString(); // "1.1"
+    static constexpr int minorVersion = 1; // 1.1 added the tables' "fit-width"
+    static QString versionString();        // "1.1"
 
     // Limits: a document beyond them is refused on reading and on writing, so
     // that every document the writer produces can be read back.

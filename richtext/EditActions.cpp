@@ -93,7 +93,8 @@ EditActions::EditActions(EditorTarget& target, Dialogs& dialogs, QObject* parent
          QStringLiteral("Вставить значёк параграфа"));
     make(InsertSymbol, QStringLiteral("&Символ..."), QStringLiteral("sovarel-insert-symbol"),
          QStringLiteral("Вставить символ"));
-    make(InsertFile, QStringLiteral("&Файл..."), QStringLiteral("document-import"), QStringLiteral("Вставить файл"));
+    make(InsertFile, QStringLiteral("&Файл..."), QStringLiteral("document-import"),
+         QStringLiteral("Вставить файл"));
     make(Find, QStringLiteral("&Найти..."), QStringLiteral("edit-find"), QStringLiteral("Найти"),
          QKeySequence(QStringLiteral("Ctrl+F")));
     make(FindNext, QStringLiteral("Найти &далее"), QStringLiteral("edit-find"), QStringLiteral("Найти далее"),
@@ -112,10 +113,10 @@ EditActions::EditActions(EditorTarget& target, Dialogs& dialogs, QObject* parent
          QStringLiteral("Показать символ конца строки"));
     make(Spelling, QStringLiteral("Проверка &орфографии..."), QStringLiteral("tools-check-spelling"),
          QStringLiteral("Проверка орфографии"), QKeySequence(QStringLiteral("F7")));
-    make(TableProperties, QStringLiteral("Настройка границ и фона"), QStringLiteral("sovarel-table-properties"),
-         QStringLiteral("Настройка границ и фона"));
-    make(DeleteSelectedRows, QStringLiteral("Удалить выделенные строки"), QStringLiteral("edit-table-delete-row"),
-         QStringLiteral("Удалить выделенные строки"));
+    make(TableProperties, QStringLiteral("Настройка границ и фона"),
+         QStringLiteral("sovarel-table-properties"), QStringLiteral("Настройка границ и фона"));
+    make(DeleteSelectedRows, QStringLiteral("Удалить выделенные строки"),
+         QStringLiteral("edit-table-delete-row"), QStringLiteral("Удалить выделенные строки"));
 
     m_valignGroup = new QActionGroup(this);
     for (Id id : {VAlignDefault, VAlignTop, VAlignMiddle, VAlignBottom}) {
@@ -142,9 +143,8 @@ EditActions::EditActions(EditorTarget& target, Dialogs& dialogs, QObject* parent
     connect(action(VAlignTop), &QAction::triggered, this, [this] { setCellVAlign(VAlign::Top); });
     connect(action(VAlignMiddle), &QAction::triggered, this, [this] { setCellVAlign(VAlign::Middle); });
     connect(action(VAlignBottom), &QAction::triggered, this, [this] { setCellVAlign(VAlign::Bottom); });
-    connect(action(ShowSpecialCharacters), &QAction::toggled, this, [this](bool on) {
-        m_target.setShowSpecialCharacters(on);
-    });
+    connect(action(ShowSpecialCharacters), &QAction::toggled, this,
+            [this](bool on) { m_target.setShowSpecialCharacters(on); });
     connect(action(Spelling), &QAction::triggered, this, &EditActions::checkSpelling);
     connect(action(TableProperties), &QAction::triggered, this, &EditActions::editTableProperties);
     connect(action(DeleteSelectedRows), &QAction::triggered, this, &EditActions::deleteSelectedRows);
@@ -417,8 +417,8 @@ void EditActions::runSearchDialog(bool replace)
         if (!selected.isEmpty() && selected.size() <= 200 && !selected.contains(QChar::ParagraphSeparator))
             initial = selected;
     }
-    FindReplaceDialog dialog(replace ? FindReplaceDialog::Mode::Replace : FindReplaceDialog::Mode::Find, m_finder,
-                             m_dialogs, m_target.widget());
+    FindReplaceDialog dialog(replace ? FindReplaceDialog::Mode::Replace : FindReplaceDialog::Mode::Find,
+                             m_finder, m_dialogs, m_target.widget());
     dialog.setSearch(initial, m_searchOptions);
     connect(&dialog, &FindReplaceDialog::searchChanged, this, &EditActions::setSearch);
     m_dialogs.exec(&dialog);
@@ -442,7 +442,8 @@ void EditActions::findNext()
         find();
         return;
     }
-    FindReplaceDialog::findNextReporting(m_finder, m_dialogs, m_target.widget(), m_searchText, m_searchOptions);
+    FindReplaceDialog::findNextReporting(m_finder, m_dialogs, m_target.widget(), m_searchText,
+                                         m_searchOptions);
 }
 
 void EditActions::setCellVAlign(VAlign valign)

@@ -63,7 +63,8 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, TextFinder& finder, Dialogs& dia
     connect(m_findButton, &QPushButton::clicked, this, &FindReplaceDialog::findNext);
     if (mode == Mode::Replace) {
         m_replaceButton = makeButton(QStringLiteral("&Заменить"), QStringLiteral("ReplaceButton"), this);
-        m_replaceAllButton = makeButton(QStringLiteral("Заменить &все"), QStringLiteral("ReplaceAllButton"), this);
+        m_replaceAllButton =
+            makeButton(QStringLiteral("Заменить &все"), QStringLiteral("ReplaceAllButton"), this);
         buttons->addWidget(m_replaceButton);
         buttons->addWidget(m_replaceAllButton);
         connect(m_replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::replace);
@@ -117,7 +118,8 @@ void FindReplaceDialog::updateButtons()
 }
 
 TextFinder::Found FindReplaceDialog::findNextReporting(TextFinder& finder, Dialogs& dialogs, QWidget* parent,
-                                              const QString& text, const TextFinder::Options& options)
+                                                       const QString& text,
+                                                       const TextFinder::Options& options)
 {
     const TextFinder::Found found = finder.findNext(text, options);
     if (found == TextFinder::Found::AfterWrap)
@@ -151,7 +153,8 @@ void FindReplaceDialog::replaceAll()
     if (searchText().isEmpty())
         return;
     Q_EMIT searchChanged(searchText(), options());
-    const TextFinder::ReplaceAllResult result = m_finder.replaceAll(searchText(), replacementText(), options());
+    const TextFinder::ReplaceAllResult result =
+        m_finder.replaceAll(searchText(), replacementText(), options());
     if (result.replaced == 0 && result.refused == 0)
         m_dialogs.message(this, Dialogs::Icon::Information, replaceCaption(), notFoundText(searchText()));
     else

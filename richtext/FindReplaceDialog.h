@@ -24,7 +24,10 @@ public:
 
     static QString findCaption() { return QStringLiteral("Найти"); }
     static QString replaceCaption() { return QStringLiteral("Найти и заменить"); }
-    static QString wrappedText() { return QStringLiteral("Достигнут конец документа. Поиск продолжен с начала."); }
+    static QString wrappedText()
+    {
+        return QStringLiteral("Достигнут конец документа. Поиск продолжен с начала.");
+    }
     static QString notFoundText(const QString& text)
     {
         return QStringLiteral("Текст «%1» не найден.").arg(text);
@@ -40,8 +43,8 @@ public:
     TextFinder::Options options() const;
 
     // The commands of the buttons (also for F3 outside the dialog).
-    static TextFinder::Found findNextReporting(TextFinder& finder, Dialogs& dialogs, QWidget* parent, const QString& text,
-                                      const TextFinder::Options& options);
+    static TextFinder::Found findNextReporting(TextFinder& finder, Dialogs& dialogs, QWidget* parent,
+                                               const QString& text, const TextFinder::Options& options);
     void findNext();
     void replace();
     void replaceAll();

@@ -10,7 +10,8 @@
 
 namespace rt {
 
-FlowEditorTarget::FlowEditorTarget(FlowEditor* editor, QObject* parent) : EditorTarget(parent), m_editor(editor)
+FlowEditorTarget::FlowEditorTarget(FlowEditor* editor, QObject* parent)
+    : EditorTarget(parent), m_editor(editor)
 {
     auto changed = [this] { Q_EMIT stateChanged(); };
     connect(editor, &FlowEditor::lockedChanged, this, changed);
@@ -202,8 +203,8 @@ void FlowEditorTarget::setShowSpecialCharacters(bool show)
 
 bool FlowEditorTarget::showsSpecialCharacters() const
 {
-    return m_editor &&
-           m_editor->document()->defaultTextOption().flags().testFlag(QTextOption::ShowLineAndParagraphSeparators);
+    return m_editor && m_editor->document()->defaultTextOption().flags().testFlag(
+                           QTextOption::ShowLineAndParagraphSeparators);
 }
 
 QString FlowEditorTarget::anchorAt(QWidget* w, const QPoint& pos) const

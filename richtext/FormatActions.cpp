@@ -63,8 +63,8 @@ FormatActions::FormatActions(EditorTarget& target, Dialogs& dialogs, QObject* pa
          QStringLiteral("Цвет шрифта"));
     make(TextBackColor, QStringLiteral("Цвет &фона текста"), QStringLiteral("format-fill-color"),
          QStringLiteral("Цвет фона текста"));
-    make(Bold, QStringLiteral("&Полужирный"), QStringLiteral("format-text-bold"), QStringLiteral("Полужирный"),
-         QKeySequence(QStringLiteral("Ctrl+B")));
+    make(Bold, QStringLiteral("&Полужирный"), QStringLiteral("format-text-bold"),
+         QStringLiteral("Полужирный"), QKeySequence(QStringLiteral("Ctrl+B")));
     make(Italic, QStringLiteral("&Курсив"), QStringLiteral("format-text-italic"), QStringLiteral("Курсив"),
          QKeySequence(QStringLiteral("Ctrl+I")));
     make(Underline, QStringLiteral("Под&чёркнутый"), QStringLiteral("format-text-underline"),
@@ -103,7 +103,8 @@ FormatActions::FormatActions(EditorTarget& target, Dialogs& dialogs, QObject* pa
     action(TextBackColor)->setMenu(m_backColorMenu);
     connect(m_textColorMenu, &ColorMenu::colorChosen, this, &FormatActions::applyTextColor);
     connect(m_backColorMenu, &ColorMenu::colorChosen, this, &FormatActions::applyBackColor);
-    connect(m_textColorMenu, &ColorMenu::finished, this, [this] { Q_EMIT dialogFinished(action(TextColor)); });
+    connect(m_textColorMenu, &ColorMenu::finished, this,
+            [this] { Q_EMIT dialogFinished(action(TextColor)); });
     connect(m_backColorMenu, &ColorMenu::finished, this,
             [this] { Q_EMIT dialogFinished(action(TextBackColor)); });
     updateColorIcon(TextColor, m_textColor);
@@ -122,7 +123,8 @@ FormatActions::FormatActions(EditorTarget& target, Dialogs& dialogs, QObject* pa
     connect(action(Bold), &QAction::triggered, this, &FormatActions::toggleBold);
     connect(action(Italic), &QAction::triggered, this, &FormatActions::toggleItalic);
     connect(action(Underline), &QAction::triggered, this, &FormatActions::toggleUnderline);
-    connect(action(Subscript), &QAction::triggered, this, [this] { toggleScript(ScriptPosition::Subscript); });
+    connect(action(Subscript), &QAction::triggered, this,
+            [this] { toggleScript(ScriptPosition::Subscript); });
     connect(action(Superscript), &QAction::triggered, this,
             [this] { toggleScript(ScriptPosition::Superscript); });
     connect(action(Numbering), &QAction::triggered, this, [this] { toggleList(ListKind::Decimal); });
@@ -164,7 +166,8 @@ ColorMenu* FormatActions::colorMenu(Id id) const
 
 void FormatActions::updateColorIcon(Id id, const QColor& color)
 {
-    const QString name = id == TextColor ? QStringLiteral("format-text-color") : QStringLiteral("format-fill-color");
+    const QString name =
+        id == TextColor ? QStringLiteral("format-text-color") : QStringLiteral("format-fill-color");
     const QIcon base = ActionIcons::icon(name);
     QIcon icon;
     for (int size : {16, 22, 24, 32}) {
@@ -174,8 +177,7 @@ void FormatActions::updateColorIcon(Id id, const QColor& color)
         QPainter p(&pm);
         const int bar = std::max(3, size / 5);
         // The bar shows the colour a click on the palette's last choice gives.
-        p.fillRect(QRect(1, size - bar, size - 2, bar),
-                   color.isValid() ? color : QColor(Qt::white));
+        p.fillRect(QRect(1, size - bar, size - 2, bar), color.isValid() ? color : QColor(Qt::white));
         p.end();
         icon.addPixmap(pm);
     }
@@ -215,7 +217,8 @@ QComboBox* FormatActions::createSizeBox(QWidget* parent)
     validator->setNotation(QDoubleValidator::StandardNotation);
     box->setValidator(validator);
     box->setMinimumContentsLength(4);
-    connect(box, &QComboBox::textActivated, this, [this, box](const QString& text) { applySizeText(box, text); });
+    connect(box, &QComboBox::textActivated, this,
+            [this, box](const QString& text) { applySizeText(box, text); });
     connect(box->lineEdit(), &QLineEdit::returnPressed, this,
             [this, box] { applySizeText(box, box->currentText()); });
     m_sizeBoxes.append(box);
@@ -264,7 +267,8 @@ void FormatActions::applyFontSize(double sizePt)
 
 void FormatActions::changeFontSize(double deltaPt)
 {
-    applyText([&](TextStyle& s) { s.sizePt = std::clamp(s.sizePt + deltaPt, 1.0, DocumentFormat::maxFontSizePt); });
+    applyText(
+        [&](TextStyle& s) { s.sizePt = std::clamp(s.sizePt + deltaPt, 1.0, DocumentFormat::maxFontSizePt); });
 }
 
 void FormatActions::applyTextColor(const QColor& color)

@@ -2,8 +2,8 @@
 
 #include "richtext/Document.h"
 
-#include <QList>
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 

@@ -6,8 +6,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QMenu>
 #include <QFontComboBox>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 

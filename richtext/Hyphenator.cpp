@@ -9,8 +9,8 @@
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <hyphen.h>
 
@@ -191,8 +191,8 @@ QList<int> Hyphenator::wordPoints(QStringView word, const Language& language) co
         char** rep = nullptr;
         int* pos = nullptr;
         int* cut = nullptr;
-        if (hnj_hyphen_hyphenate3(lang.dict, bytes.constData(), int(bytes.size()), hyphens.data(), nullptr, &rep,
-                                  &pos, &cut, kMinLeft, kMinRight, kMinLeft, kMinRight) == 0) {
+        if (hnj_hyphen_hyphenate3(lang.dict, bytes.constData(), int(bytes.size()), hyphens.data(), nullptr,
+                                  &rep, &pos, &cut, kMinLeft, kMinRight, kMinLeft, kMinRight) == 0) {
             for (qsizetype b = 0; b + 1 < bytes.size(); ++b) {
                 if (!(hyphens[std::size_t(b)] & 1) || (rep && rep[b]))
                     continue; // no break, or one that changes the letters
@@ -240,7 +240,8 @@ QList<int> Hyphenator::points(QStringView text) const
         }
         const bool digitBeside = (i > 0 && text[i - 1].isDigit()) || (end < n && text[end].isDigit());
         const QStringView word = text.mid(i, end - i);
-        if (plain && lower && !digitBeside && word.size() >= kMinLeft + kMinRight && word.size() <= kMaxWordLength) {
+        if (plain && lower && !digitBeside && word.size() >= kMinLeft + kMinRight &&
+            word.size() <= kMaxWordLength) {
             const Script script = scriptOf(word);
             for (const auto& language : m_languages) {
                 if (language->script != script)

@@ -31,10 +31,12 @@ bool InsertedFile::read(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(path, file.errorString()));
     if (file.size() > kMaxFileBytes)
-        return fail(QStringLiteral("Файл «%1» слишком большой (более %2 МБ).").arg(path).arg(kMaxFileBytes >> 20));
+        return fail(
+            QStringLiteral("Файл «%1» слишком большой (более %2 МБ).").arg(path).arg(kMaxFileBytes >> 20));
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
-        return fail(QStringLiteral("Файл «%1» слишком большой (более %2 МБ).").arg(path).arg(kMaxFileBytes >> 20));
+        return fail(
+            QStringLiteral("Файл «%1» слишком большой (более %2 МБ).").arg(path).arg(kMaxFileBytes >> 20));
 
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QByteArray head = bytes.left(512).trimmed().toLower();
@@ -50,8 +52,9 @@ bool InsertedFile::read(const QString& path)
         return true;
     }
     m_text = TextCodec::decode(bytes);
-    const bool html = suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
-                      (suffix != QLatin1String("txt") && (head.startsWith("<!doctype html") || head.startsWith("<html")));
+    const bool html =
+        suffix == QLatin1String("htm") || suffix == QLatin1String("html") ||
+        (suffix != QLatin1String("txt") && (head.startsWith("<!doctype html") || head.startsWith("<html")));
     m_kind = html ? Kind::Html : Kind::Text;
     return true;
 }

@@ -21,12 +21,9 @@ struct KindEntry
 };
 
 const KindEntry kKinds[] = {
-    {ListKind::Bullet, "Маркированный \u2022"},
-    {ListKind::Decimal, "Нумерованный 1, 2, 3"},
-    {ListKind::LowerAlpha, "Нумерованный a, b, c"},
-    {ListKind::UpperAlpha, "Нумерованный A, B, C"},
-    {ListKind::LowerRoman, "Нумерованный i, ii, iii"},
-    {ListKind::UpperRoman, "Нумерованный I, II, III"},
+    {ListKind::Bullet, "Маркированный \u2022"},        {ListKind::Decimal, "Нумерованный 1, 2, 3"},
+    {ListKind::LowerAlpha, "Нумерованный a, b, c"},    {ListKind::UpperAlpha, "Нумерованный A, B, C"},
+    {ListKind::LowerRoman, "Нумерованный i, ii, iii"}, {ListKind::UpperRoman, "Нумерованный I, II, III"},
 };
 
 } // namespace

@@ -13,8 +13,14 @@ inline constexpr int kMeasureUnitCount = 6;
 
 // Points (1/72 inch) in one unit; a pixel is 1/96 inch.
 double pointsPerUnit(MeasureUnit unit);
-inline double toPoints(double value, MeasureUnit unit) { return value * pointsPerUnit(unit); }
-inline double fromPoints(double points, MeasureUnit unit) { return points / pointsPerUnit(unit); }
+inline double toPoints(double value, MeasureUnit unit)
+{
+    return value * pointsPerUnit(unit);
+}
+inline double fromPoints(double points, MeasureUnit unit)
+{
+    return points / pointsPerUnit(unit);
+}
 
 // The unit at a position of the units box; out-of-range indexes give centimetres.
 MeasureUnit measureUnitFromIndex(int index);

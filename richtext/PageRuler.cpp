@@ -31,9 +31,7 @@ double niceStep(double unitPixels, double minPixels)
 } // namespace
 
 PageRuler::PageRuler(Qt::Orientation orientation, PagedView* view, QWidget* parent)
-    : QWidget(parent)
-    , m_orientation(orientation)
-    , m_view(view)
+    : QWidget(parent), m_orientation(orientation), m_view(view)
 {
     setMouseTracking(true);
     setSizePolicy(orientation == Qt::Horizontal ? QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed)
@@ -111,7 +109,8 @@ QString PageRuler::marginText(double points) const
 {
     const MeasureUnit unit = m_view->measureUnit();
     const QLocale russian(QLocale::Russian, QLocale::Russia);
-    return russian.toString(fromPoints(points, unit), 'f', unit == MeasureUnit::Pixels || unit == MeasureUnit::Points ? 0 : 2) +
+    return russian.toString(fromPoints(points, unit), 'f',
+                            unit == MeasureUnit::Pixels || unit == MeasureUnit::Points ? 0 : 2) +
            QLatin1Char(' ') + measureUnitName(unit);
 }
 
@@ -152,7 +151,8 @@ void PageRuler::paintEvent(QPaintEvent*)
         const bool labelled = i % perMajor == 0;
         if (labelled && i != 0) {
             const QString label = russian.toString(std::abs(i) * minor);
-            const QRectF box = horizontal ? QRectF(at - 20, 0, 40, thickness) : QRectF(0, at - 10, thickness, 20);
+            const QRectF box =
+                horizontal ? QRectF(at - 20, 0, 40, thickness) : QRectF(0, at - 10, thickness, 20);
             p.drawText(box, Qt::AlignCenter, label);
             continue;
         }
@@ -167,7 +167,8 @@ void PageRuler::paintEvent(QPaintEvent*)
 
     // Margin edges: grips that can be dragged.
     const auto grip = [&](double at, bool active) {
-        const QRectF r = horizontal ? QRectF(at - 3, thickness - 8, 6, 7) : QRectF(thickness - 8, at - 3, 7, 6);
+        const QRectF r =
+            horizontal ? QRectF(at - 3, thickness - 8, 6, 7) : QRectF(thickness - 8, at - 3, 7, 6);
         p.fillRect(r, active ? palette().color(QPalette::Highlight) : QColor(0x60, 0x60, 0x60));
     };
     grip(m_dragging == Edge::Start ? m_dragPos : s.textStart, m_dragging == Edge::Start);
@@ -192,8 +193,9 @@ void PageRuler::mouseMoveEvent(QMouseEvent* event)
     const double pos = along(event->position().toPoint());
     if (m_dragging == Edge::None) {
         const Edge edge = edgeAt(pos);
-        setCursor(edge == Edge::None ? Qt::ArrowCursor
-                                     : (m_orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
+        setCursor(edge == Edge::None
+                      ? Qt::ArrowCursor
+                      : (m_orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor));
         return;
     }
     const Span s = span();

@@ -30,7 +30,8 @@ struct PageSetup
 
     friend bool operator==(const PageSetup& a, const PageSetup& b)
     {
-        return a.paper.isEquivalentTo(b.paper) && a.orientation == b.orientation && a.marginsPt == b.marginsPt;
+        return a.paper.isEquivalentTo(b.paper) && a.orientation == b.orientation &&
+               a.marginsPt == b.marginsPt;
     }
 };
 

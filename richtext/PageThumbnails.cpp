@@ -3,17 +3,15 @@
 #include "PagedView.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <cmath>
 
 namespace rt {
 
-PageThumbnails::PageThumbnails(PagedView* view, QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_view(view)
+PageThumbnails::PageThumbnails(PagedView* view, QWidget* parent) : QAbstractScrollArea(parent), m_view(view)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -120,7 +118,8 @@ void PageThumbnails::paintEvent(QPaintEvent* event)
             p.drawRect(r.adjusted(-2, -2, 1, 1));
         }
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(r.left(), r.bottom() + 1, r.width(), kCaption), Qt::AlignCenter, QString::number(page + 1));
+        p.drawText(QRect(r.left(), r.bottom() + 1, r.width(), kCaption), Qt::AlignCenter,
+                   QString::number(page + 1));
     }
 }
 

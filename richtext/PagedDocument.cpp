@@ -117,9 +117,12 @@ Side sideOf(const BorderSide& b, double pxPerPt)
 double valignFactor(VAlign v)
 {
     switch (v) {
-    case VAlign::Middle: return 0.5;
-    case VAlign::Bottom: return 1.0;
-    default: return 0.0;
+    case VAlign::Middle:
+        return 0.5;
+    case VAlign::Bottom:
+        return 1.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -128,11 +131,8 @@ class Paginator
 {
 public:
     Paginator(std::vector<Page>& pages, QSizeF pageSize, QMarginsF margins)
-        : m_pages(pages)
-        , m_pageSize(pageSize)
-        , m_left(margins.left())
-        , m_top(margins.top())
-        , m_bottom(pageSize.height() - margins.bottom())
+        : m_pages(pages), m_pageSize(pageSize), m_left(margins.left()), m_top(margins.top()),
+          m_bottom(pageSize.height() - margins.bottom())
     {
         newPage();
     }
@@ -193,8 +193,8 @@ void Paginator::emitPiece(const TextFlow& flow, double top, double bottom, doubl
 {
     if (bottom <= top)
         return;
-    m_pages.back().pieces.push_back(Piece{&flow, top, bottom, QPointF(m_left, at), -m_left,
-                                          m_pageSize.width() - m_left});
+    m_pages.back().pieces.push_back(
+        Piece{&flow, top, bottom, QPointF(m_left, at), -m_left, m_pageSize.width() - m_left});
 }
 
 void Paginator::placeFlow(const TextFlow& flow)
@@ -251,8 +251,8 @@ void Paginator::placeTable(const TableLayout& table)
     }
     // The header and the start of the first body row stay together.
     const int firstBody = table.headerRows;
-    const double together = table.naturalTop[std::size_t(firstBody)] +
-                            (firstBody < t.rows ? rowStartNeed(firstBody) : 0);
+    const double together =
+        table.naturalTop[std::size_t(firstBody)] + (firstBody < t.rows ? rowStartNeed(firstBody) : 0);
     if (m_pageHasContent && m_y + together > m_bottom + kEpsilon)
         newPage();
 
@@ -319,10 +319,10 @@ void Paginator::closeCell(int index, double atY, bool force)
     }
     const double x = m_left + c.x;
     Page& page = m_pages.back();
-    page.boxes.push_back(Box{QRectF(x, s.fragTop, c.width, atY - s.fragTop), c.background, c.left, c.top, c.right,
-                             c.bottom});
-    page.pieces.push_back(Piece{&flow, s.contentStart, end, QPointF(x + pad, s.fragTop + pad), -pad,
-                                c.width - pad});
+    page.boxes.push_back(
+        Box{QRectF(x, s.fragTop, c.width, atY - s.fragTop), c.background, c.left, c.top, c.right, c.bottom});
+    page.pieces.push_back(
+        Piece{&flow, s.contentStart, end, QPointF(x + pad, s.fragTop + pad), -pad, c.width - pad});
     s.parts.push_back({int(m_pages.size()) - 1, int(page.boxes.size()) - 1, int(page.pieces.size()) - 1});
     s.consumed = end;
     s.open = false;
@@ -346,7 +346,8 @@ void Paginator::emitHeader()
         const double x = m_left + c.x;
         const double room = height - 2 * t.padding - c.flow->height();
         const double offset = room > 0 ? room * valignFactor(c.valign) : 0;
-        page.boxes.push_back(Box{QRectF(x, top, c.width, height), c.background, c.left, c.top, c.right, c.bottom});
+        page.boxes.push_back(
+            Box{QRectF(x, top, c.width, height), c.background, c.left, c.top, c.right, c.bottom});
         page.pieces.push_back(Piece{c.flow.get(), 0, c.flow->height(),
                                     QPointF(x + t.padding, top + t.padding + offset), -t.padding,
                                     c.width - t.padding});
@@ -464,10 +465,8 @@ QImage layoutDevice()
 } // namespace
 
 PagedDocument::PagedDocument()
-    : m_pageNumberFont(QStringLiteral("Times New Roman"))
-    , m_hyphenator(Hyphenator::system())
-    , m_device(layoutDevice())
-    , m_layout(std::make_unique<Layout>())
+    : m_pageNumberFont(QStringLiteral("Times New Roman")), m_hyphenator(Hyphenator::system()),
+      m_device(layoutDevice()), m_layout(std::make_unique<Layout>())
 {
     m_pageNumberFont.setPointSizeF(12);
 }
@@ -623,8 +622,8 @@ void PagedDocument::ensureLayout() const
                 double need = 0;
                 for (int index : tl.endsAt[std::size_t(r)]) {
                     const CellLayout& c = tl.cells[std::size_t(index)];
-                    need = std::max(need, tl.naturalTop[std::size_t(c.row)] + 2 * tl.padding + c.flow->height() -
-                                              tl.naturalTop[std::size_t(r)]);
+                    need = std::max(need, tl.naturalTop[std::size_t(c.row)] + 2 * tl.padding +
+                                              c.flow->height() - tl.naturalTop[std::size_t(r)]);
                 }
                 tl.naturalTop[std::size_t(r) + 1] = tl.naturalTop[std::size_t(r)] + need;
             }
@@ -706,9 +705,9 @@ void PagedDocument::paintPage(QPainter* painter, int page, const QRectF& target)
         const double pointSize = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
         font.setPixelSize(std::max(1, qRound(pointSize * pxPerPt * fine)));
         const double band = std::max(m_setup.marginsPt.bottom(), pointSize * 1.3) * pxPerPt;
-        const QRectF numberRect(m_setup.marginsPt.left() * pxPerPt, size.height() - band,
-                                size.width() - (m_setup.marginsPt.left() + m_setup.marginsPt.right()) * pxPerPt,
-                                band);
+        const QRectF numberRect(
+            m_setup.marginsPt.left() * pxPerPt, size.height() - band,
+            size.width() - (m_setup.marginsPt.left() + m_setup.marginsPt.right()) * pxPerPt, band);
         painter->scale(1 / fine, 1 / fine);
         painter->setFont(font);
         painter->setPen(Qt::black);

@@ -6,8 +6,8 @@
 #include <QCursor>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
@@ -35,8 +35,7 @@ QString pageTip(int page)
 
 } // namespace
 
-PagedView::PagedView(QWidget* parent)
-    : QAbstractScrollArea(parent)
+PagedView::PagedView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -93,8 +92,8 @@ void PagedView::setPaperSize(const QPageSize& size)
 
 bool PagedView::setMargins(const QMarginsF& m)
 {
-    return setMarginsPt(QMarginsF(toPoints(m.left(), m_unit), toPoints(m.top(), m_unit), toPoints(m.right(), m_unit),
-                                  toPoints(m.bottom(), m_unit)));
+    return setMarginsPt(QMarginsF(toPoints(m.left(), m_unit), toPoints(m.top(), m_unit),
+                                  toPoints(m.right(), m_unit), toPoints(m.bottom(), m_unit)));
 }
 
 bool PagedView::setMarginsPt(const QMarginsF& margins)
@@ -195,11 +194,13 @@ void PagedView::zoomOut()
 
 double PagedView::fittedZoom() const
 {
-    const QSizeF page = m_layoutMode == LayoutMode::Draft ? pageSetup().textRectPt().size() : pageSetup().pageSizePt();
+    const QSizeF page =
+        m_layoutMode == LayoutMode::Draft ? pageSetup().textRectPt().size() : pageSetup().pageSizePt();
     const double pxPerPt100 = 96.0 / 72.0;
     // Room for the vertical scroll bar, which a fitted page brings along.
-    const double width = viewport()->width() - 2.0 * kPageGap -
-                         (verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const double width =
+        viewport()->width() - 2.0 * kPageGap -
+        (verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     double zoom = width / (page.width() * pxPerPt100) * 100;
     if (m_zoomMode == ZoomMode::WholePage)
         zoom = std::min(zoom, (viewport()->height() - 2.0 * kPageGap) / (page.height() * pxPerPt100) * 100);
@@ -235,7 +236,8 @@ void PagedView::setDisplayMode(DisplayMode mode)
 
 void PagedView::toggleDisplayMode()
 {
-    setDisplayMode(m_displayMode == DisplayMode::PagePreview ? DisplayMode::Editing : DisplayMode::PagePreview);
+    setDisplayMode(m_displayMode == DisplayMode::PagePreview ? DisplayMode::Editing
+                                                             : DisplayMode::PagePreview);
 }
 
 void PagedView::setLayoutMode(LayoutMode mode)
@@ -274,7 +276,8 @@ double PagedView::pixelsPerPoint() const
 
 QSizeF PagedView::boxSize() const
 {
-    const QSizeF pt = m_layoutMode == LayoutMode::Draft ? pageSetup().textRectPt().size() : pageSetup().pageSizePt();
+    const QSizeF pt =
+        m_layoutMode == LayoutMode::Draft ? pageSetup().textRectPt().size() : pageSetup().pageSizePt();
     return pt * pixelsPerPoint();
 }
 
@@ -288,7 +291,7 @@ QRectF PagedView::pageRect(int page) const
     const QSizeF box = boxSize();
     const double contentWidth = box.width() + 2.0 * kPageGap;
     const double x = contentWidth <= viewport()->width() ? std::floor((viewport()->width() - box.width()) / 2)
-                                                          : kPageGap - horizontalScrollBar()->value();
+                                                         : kPageGap - horizontalScrollBar()->value();
     const double y = kPageGap + page * boxStride() - verticalScrollBar()->value();
     return QRectF(x, y, box.width(), box.height());
 }
@@ -398,7 +401,8 @@ QImage PagedView::pageImage(int page)
     const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
     const int visible = int(std::ceil(viewport()->height() / std::max(1.0, boxStride()))) + 1;
     const int most = std::max(kCachePages, 2 * visible);
-    while ((m_cacheBytes + bytes > kCacheBytes || int(m_cacheOrder.size()) >= most) && !m_cacheOrder.empty()) {
+    while ((m_cacheBytes + bytes > kCacheBytes || int(m_cacheOrder.size()) >= most) &&
+           !m_cacheOrder.empty()) {
         const int oldest = m_cacheOrder.front();
         m_cacheOrder.pop_front();
         QImage old = m_cache.take(oldest);
@@ -419,7 +423,8 @@ QImage PagedView::pageImage(int page)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
         m_pages.paintPage(&painter, page, QRectF(QPointF(0, 0), size));
     }
     image.setDevicePixelRatio(dpr);
@@ -505,8 +510,9 @@ void PagedView::paintWeb(QPainter& painter)
     const double scale = m_zoom / 100.0;
     const QSizeF size = m_web->documentLayout()->documentSize() * scale;
     const QPointF at(kPageGap - horizontalScrollBar()->value(), kPageGap - verticalScrollBar()->value());
-    painter.fillRect(QRectF(at, size).adjusted(-kPageGap / 2.0, -kPageGap / 2.0, kPageGap / 2.0, kPageGap / 2.0),
-                     Qt::white);
+    painter.fillRect(
+        QRectF(at, size).adjusted(-kPageGap / 2.0, -kPageGap / 2.0, kPageGap / 2.0, kPageGap / 2.0),
+        Qt::white);
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.translate(at);
@@ -553,14 +559,30 @@ void PagedView::keyPressEvent(QKeyEvent* event)
     QScrollBar* h = horizontalScrollBar();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-    case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_Home: v->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case Qt::Key_End: v->triggerAction(QAbstractSlider::SliderToMaximum); break;
+    case Qt::Key_PageUp:
+        v->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case Qt::Key_PageDown:
+        v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
+    case Qt::Key_Up:
+        v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Down:
+        v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_Left:
+        h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case Qt::Key_Right:
+        h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case Qt::Key_Home:
+        v->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case Qt::Key_End:
+        v->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
         if (ctrl)
@@ -573,7 +595,8 @@ void PagedView::keyPressEvent(QKeyEvent* event)
     default:
         // Shortcuts of the window (Ctrl or Alt with a key) go on; typing stops here.
         if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-            event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Escape) {
+            event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
+            event->key() == Qt::Key_Escape) {
             event->ignore();
             return;
         }

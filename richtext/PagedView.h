@@ -108,7 +108,7 @@ public:
     void showGuide(Qt::Orientation orientation, double viewportPos);
 
 Q_SIGNALS:
-    void pagesChanged();    // anything the pages show (content, setup, page numbers)
+    void pagesChanged(); // anything the pages show (content, setup, page numbers)
     void pageSetupChanged();
     void pageNumbersVisibleChanged(bool visible);
     void measureUnitChanged(rt::MeasureUnit unit);

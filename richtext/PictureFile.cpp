@@ -32,10 +32,12 @@ bool PictureFile::read(QIODevice* device)
 {
     m_error.clear();
     if (device->size() > kMaxFileBytes)
-        return fail(QStringLiteral("Файл изображения слишком большой (более %1 МБ).").arg(kMaxFileBytes >> 20));
+        return fail(
+            QStringLiteral("Файл изображения слишком большой (более %1 МБ).").arg(kMaxFileBytes >> 20));
     QByteArray bytes = device->read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
-        return fail(QStringLiteral("Файл изображения слишком большой (более %1 МБ).").arg(kMaxFileBytes >> 20));
+        return fail(
+            QStringLiteral("Файл изображения слишком большой (более %1 МБ).").arg(kMaxFileBytes >> 20));
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -47,7 +49,9 @@ bool PictureFile::read(QIODevice* device)
     if (!size.isValid() || size.isEmpty())
         return fail(QStringLiteral("Не удалось прочитать изображение: файл повреждён."));
     if (qint64(size.width()) * size.height() > kMaxPixels)
-        return fail(QStringLiteral("Изображение слишком большое (%1 × %2 точек).").arg(size.width()).arg(size.height()));
+        return fail(QStringLiteral("Изображение слишком большое (%1 × %2 точек).")
+                        .arg(size.width())
+                        .arg(size.height()));
     QImage image = reader.read();
     if (image.isNull())
         return fail(QStringLiteral("Не удалось прочитать изображение: %1").arg(reader.errorString()));

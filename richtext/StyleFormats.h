@@ -48,7 +48,7 @@ enum FormatProperty : int {
     CellBorderTopPtProperty,
     CellBorderRightPtProperty,
     CellBorderBottomPtProperty,
-    TableFitWidthProperty,    // a table whose column widths are proportions of the width it is given
+    TableFitWidthProperty,       // a table whose column widths are proportions of the width it is given
     TableColumnWidthsPtProperty, // those widths, as stored (a list of numbers)
 };
 

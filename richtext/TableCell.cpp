@@ -15,8 +15,8 @@ TableCell::~TableCell() = default;
 
 int TableCell::shownPosition(int documentPosition) const
 {
-    return documentPosition +
-           int(std::upper_bound(softHyphens.begin(), softHyphens.end(), documentPosition) - softHyphens.begin());
+    return documentPosition + int(std::upper_bound(softHyphens.begin(), softHyphens.end(), documentPosition) -
+                                  softHyphens.begin());
 }
 
 int TableCell::documentPosition(int shownPosition) const

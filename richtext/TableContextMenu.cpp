@@ -11,8 +11,8 @@
 
 namespace rt {
 
-void TableContextMenu::fill(QMenu* menu, EditActions& actions, const QPoint& globalPos, const RowCommands& rows,
-                            SpellChecker* checker)
+void TableContextMenu::fill(QMenu* menu, EditActions& actions, const QPoint& globalPos,
+                            const RowCommands& rows, SpellChecker* checker)
 {
     using E = EditActions;
     actions.updateStates();
@@ -44,7 +44,8 @@ void TableContextMenu::fill(QMenu* menu, EditActions& actions, const QPoint& glo
     menu->addAction(actions.action(E::TableProperties));
 }
 
-void TableContextMenu::install(TableEditor* table, EditActions& actions, RowCommands rows, SpellChecker* checker)
+void TableContextMenu::install(TableEditor* table, EditActions& actions, RowCommands rows,
+                               SpellChecker* checker)
 {
     QPointer<SpellChecker> spell(checker);
     QObject::connect(table, &TableEditor::contextMenuRequested, &actions,

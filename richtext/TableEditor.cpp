@@ -28,8 +28,8 @@ namespace rt {
 
 namespace {
 
-constexpr int kMargin = 6;         // around the table
-constexpr int kRoomBelow = 40;     // empty area below the table
+constexpr int kMargin = 6;     // around the table
+constexpr int kRoomBelow = 40; // empty area below the table
 // Narrower than this the table is not made: the editor scrolls sideways.
 constexpr int kMinTableWidth = 640;
 constexpr int kPixmapBudget = 600; // rendered cells kept
@@ -270,7 +270,9 @@ bool TableEditor::loadDocument(const Document& doc)
         cell->document()->setUndoRedoEnabled(true);
         cells.push_back(std::move(cell));
     }
-    const auto owner = [&](int r, int c) { return cells[plan.owner[std::size_t(r) * std::size_t(cols) + std::size_t(c)]]; };
+    const auto owner = [&](int r, int c) {
+        return cells[plan.owner[std::size_t(r) * std::size_t(cols) + std::size_t(c)]];
+    };
     m_grid.reset(rows, cols, t.headerRows, owner);
     for (TableCell* cell : m_grid.cellsInOrder())
         attachCell(cell);
@@ -496,7 +498,8 @@ void TableEditor::mirrorSpelling(TableCell* cell)
     QTextBlock live = cell->document()->begin();
     QTextBlock shown = copy->begin();
     for (; live.isValid() && shown.isValid(); live = live.next(), shown = shown.next()) {
-        const QList<QTextLayout::FormatRange> marks = live.layout() ? live.layout()->formats() : QList<QTextLayout::FormatRange>();
+        const QList<QTextLayout::FormatRange> marks =
+            live.layout() ? live.layout()->formats() : QList<QTextLayout::FormatRange>();
         QList<QTextLayout::FormatRange> mapped;
         mapped.reserve(marks.size());
         for (const QTextLayout::FormatRange& r : marks) {
@@ -1577,8 +1580,9 @@ void TableEditor::placeCaretAt(const QPoint& viewportPos, bool keepAnchor)
         return;
     const QRect content = contentRect(m_editCell.get()).translated(tableOrigin());
     QTextDocument* d = m_editCell->document();
-    const int shown =
-        shownDocument(m_editCell.get())->documentLayout()->hitTest(QPointF(viewportPos - content.topLeft()), Qt::FuzzyHit);
+    const int shown = shownDocument(m_editCell.get())
+                          ->documentLayout()
+                          ->hitTest(QPointF(viewportPos - content.topLeft()), Qt::FuzzyHit);
     int pos = shown < 0 ? (viewportPos.y() < content.top() ? 0 : d->characterCount() - 1)
                         : std::clamp(m_editCell->documentPosition(shown), 0, d->characterCount() - 1);
     QTextCursor c = m_editor->textCursor();

@@ -245,9 +245,8 @@ std::unique_ptr<SpellingTarget> TableEditorTarget::spellingTarget()
 {
     if (!m_editor)
         return nullptr;
-    return std::make_unique<TableSpellingTarget>(m_editor, [this](int row, int col) {
-        return mayChangeCell(row, col);
-    });
+    return std::make_unique<TableSpellingTarget>(
+        m_editor, [this](int row, int col) { return mayChangeCell(row, col); });
 }
 
 void TableEditorTarget::setShowSpecialCharacters(bool show)

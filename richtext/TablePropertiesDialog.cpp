@@ -147,7 +147,8 @@ TablePropertiesDialog::Choice TablePropertiesDialog::choice() const
     return c;
 }
 
-TablePropertiesDialog::Choice TablePropertiesDialog::describe(const TableEditor& table, const QList<CellPos>& cells)
+TablePropertiesDialog::Choice TablePropertiesDialog::describe(const TableEditor& table,
+                                                              const QList<CellPos>& cells)
 {
     Choice c;
     const TableProperties t = table.tableProperties();

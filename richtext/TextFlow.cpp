@@ -17,8 +17,7 @@
 namespace rt {
 
 TextFlow::TextFlow(TextDocumentBuilder& builder, const Body& body, double width, QPaintDevice* device)
-    : m_doc(std::make_unique<QTextDocument>())
-    , m_width(std::max(1.0, width))
+    : m_doc(std::make_unique<QTextDocument>()), m_width(std::max(1.0, width))
 {
     m_doc->setUndoRedoEnabled(false);
     m_doc->documentLayout()->setPaintDevice(device);
@@ -35,7 +34,8 @@ TextFlow::TextFlow(TextDocumentBuilder& builder, const Body& body, double width,
     for (QTextFrame::iterator it = root->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
             const QRectF r = layout->frameBoundingRect(frame);
-            const bool breakBefore = frame->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            const bool breakBefore =
+                frame->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
             m_units.push_back(Unit{r.top(), r.bottom(), breakBefore});
             continue;
         }

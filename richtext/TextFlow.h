@@ -27,7 +27,7 @@ class TextFlow
 public:
     struct Unit
     {
-        double top = 0;    // layout units from the top of the flow
+        double top = 0; // layout units from the top of the flow
         double bottom = 0;
         bool breakBefore = false; // the paragraph asks to start a page
     };
@@ -53,7 +53,8 @@ public:
     // Paints the part [top, bottom) of the flow with its top-left corner at
     // `at`; nothing outside that band and outside [left, right) of the
     // flow's x range is drawn.
-    void paint(QPainter* painter, double top, double bottom, const QPointF& at, double left, double right) const;
+    void paint(QPainter* painter, double top, double bottom, const QPointF& at, double left,
+               double right) const;
     // The plain text of the lines inside [top, bottom), one line a row.
     QString text(double top, double bottom) const;
 

@@ -83,7 +83,8 @@ bool RegistryAccess::openKey(const QString& key, bool canCreate)
     }
     const bool ok = canCreate ? m_store.createKey(k) : m_store.keyExists(k);
     if (!ok) {
-        m_error = canCreate ? m_store.errorString() : QStringLiteral("Раздел настроек пользователя не найден.");
+        m_error =
+            canCreate ? m_store.errorString() : QStringLiteral("Раздел настроек пользователя не найден.");
         return false;
     }
     m_open = true;

@@ -81,17 +81,21 @@ int main(int argc, char** argv)
 
     const QString batchDir = dir.filePath(QStringLiteral("пакет"));
     const double batch = best(2, [&] {
-        return runQuietly(editor, QStringList{QStringLiteral("--export-pdf"), QStringLiteral("--output-dir"), batchDir} + paths);
+        return runQuietly(
+            editor,
+            QStringList{QStringLiteral("--export-pdf"), QStringLiteral("--output-dir"), batchDir} + paths);
     });
     const double batchOneJob = best(1, [&] {
-        return runQuietly(editor, QStringList{QStringLiteral("--export-pdf"), QStringLiteral("--jobs"), QStringLiteral("1"),
-                                              QStringLiteral("--output-dir"), batchDir} + paths);
+        return runQuietly(editor, QStringList{QStringLiteral("--export-pdf"), QStringLiteral("--jobs"),
+                                              QStringLiteral("1"), QStringLiteral("--output-dir"), batchDir} +
+                                      paths);
     });
     const QString singleDir = dir.filePath(QStringLiteral("по одной"));
     QDir().mkpath(singleDir);
     const double separate = best(1, [&] {
         for (const QString& card : paths) {
-            const QString out = singleDir + u'/' + QFileInfo(card).completeBaseName() + QStringLiteral(".pdf");
+            const QString out =
+                singleDir + u'/' + QFileInfo(card).completeBaseName() + QStringLiteral(".pdf");
             if (!runQuietly(editor, {QStringLiteral("--export-pdf"), card, out}))
                 return false;
         }
@@ -115,19 +119,24 @@ int main(int argc, char** argv)
     }
     const QString docxDir = dir.filePath(QStringLiteral("docx"));
     const double docx = best(1, [&] {
-        return runQuietly(editor, QStringList{QStringLiteral("--export-docx"), QStringLiteral("--output-dir"), docxDir} + paths);
+        return runQuietly(
+            editor,
+            QStringList{QStringLiteral("--export-docx"), QStringLiteral("--output-dir"), docxDir} + paths);
     });
     QStringList docxFiles;
     for (const QString& f : QDir(docxDir).entryList({QStringLiteral("*.docx")}, QDir::Files))
         docxFiles << docxDir + u'/' + f;
-    const QString profile = QStringLiteral("-env:UserInstallation=") +
-                            QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded);
+    const QString profile =
+        QStringLiteral("-env:UserInstallation=") +
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded);
     // A profile made beforehand, so that only the conversion is timed.
     runQuietly(soffice, {profile, QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")});
     const double lo = best(1, [&] {
-        return runQuietly(soffice, QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                                               QStringLiteral("pdf"), QStringLiteral("--outdir"),
-                                               dir.filePath(QStringLiteral("lo"))} + docxFiles);
+        return runQuietly(soffice,
+                          QStringList{profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                      QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                      dir.filePath(QStringLiteral("lo"))} +
+                              docxFiles);
     });
     std::printf("%-44s %9.0f ms\n", "one run, the same cards to DOCX", docx);
     std::printf("%-44s %9.0f ms (%.1f ms a card)\n", "LibreOffice, the 100 DOCX to PDF", lo, lo / kCards);

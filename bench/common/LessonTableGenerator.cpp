@@ -8,24 +8,48 @@ namespace benchgen {
 
 namespace {
 
-const QStringList kWords = {
-    QStringLiteral("учитель"),     QStringLiteral("предлагает"),   QStringLiteral("обучающимся"),
-    QStringLiteral("выполнить"),   QStringLiteral("задание"),      QStringLiteral("по"),
-    QStringLiteral("учебнику"),    QStringLiteral("и"),            QStringLiteral("сравнить"),
-    QStringLiteral("результаты"),  QStringLiteral("с"),            QStringLiteral("эталоном"),
-    QStringLiteral("формулируют"), QStringLiteral("цель"),         QStringLiteral("урока"),
-    QStringLiteral("работают"),    QStringLiteral("в"),            QStringLiteral("парах"),
-    QStringLiteral("отвечают"),    QStringLiteral("на"),           QStringLiteral("вопросы"),
-    QStringLiteral("осознают"),    QStringLiteral("значимость"),   QStringLiteral("знаний"),
-    QStringLiteral("планируют"),   QStringLiteral("свою"),         QStringLiteral("деятельность"),
-    QStringLiteral("анализируют"), QStringLiteral("информацию"),   QStringLiteral("слушают"),
-    QStringLiteral("собеседника"), QStringLiteral("аргументируют"), QStringLiteral("мнение")};
+const QStringList kWords = {QStringLiteral("учитель"),
+                            QStringLiteral("предлагает"),
+                            QStringLiteral("обучающимся"),
+                            QStringLiteral("выполнить"),
+                            QStringLiteral("задание"),
+                            QStringLiteral("по"),
+                            QStringLiteral("учебнику"),
+                            QStringLiteral("и"),
+                            QStringLiteral("сравнить"),
+                            QStringLiteral("результаты"),
+                            QStringLiteral("с"),
+                            QStringLiteral("эталоном"),
+                            QStringLiteral("формулируют"),
+                            QStringLiteral("цель"),
+                            QStringLiteral("урока"),
+                            QStringLiteral("работают"),
+                            QStringLiteral("в"),
+                            QStringLiteral("парах"),
+                            QStringLiteral("отвечают"),
+                            QStringLiteral("на"),
+                            QStringLiteral("вопросы"),
+                            QStringLiteral("осознают"),
+                            QStringLiteral("значимость"),
+                            QStringLiteral("знаний"),
+                            QStringLiteral("планируют"),
+                            QStringLiteral("свою"),
+                            QStringLiteral("деятельность"),
+                            QStringLiteral("анализируют"),
+                            QStringLiteral("информацию"),
+                            QStringLiteral("слушают"),
+                            QStringLiteral("собеседника"),
+                            QStringLiteral("аргументируют"),
+                            QStringLiteral("мнение")};
 
-const QStringList kStages = {
-    QStringLiteral("Организационный момент"), QStringLiteral("Актуализация знаний"),
-    QStringLiteral("Целеполагание"),          QStringLiteral("Открытие нового знания"),
-    QStringLiteral("Первичное закрепление"),  QStringLiteral("Самостоятельная работа"),
-    QStringLiteral("Рефлексия"),              QStringLiteral("Домашнее задание")};
+const QStringList kStages = {QStringLiteral("Организационный момент"),
+                             QStringLiteral("Актуализация знаний"),
+                             QStringLiteral("Целеполагание"),
+                             QStringLiteral("Открытие нового знания"),
+                             QStringLiteral("Первичное закрепление"),
+                             QStringLiteral("Самостоятельная работа"),
+                             QStringLiteral("Рефлексия"),
+                             QStringLiteral("Домашнее задание")};
 
 rt::Paragraph para(int paraNo, int styleNo, const QString& text)
 {

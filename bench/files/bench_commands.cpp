@@ -29,8 +29,8 @@ constexpr int kRuns = 11;
 bool report(const char* what, const benchgen::Figures& f, double bar)
 {
     const bool ok = bar <= 0 || f.median < bar;
-    std::printf("%-34s median %8.2f ms (min %8.2f, max %8.2f; CPU median %8.2f)", what, f.median, f.min, f.max,
-                f.cpuMedian);
+    std::printf("%-34s median %8.2f ms (min %8.2f, max %8.2f; CPU median %8.2f)", what, f.median, f.min,
+                f.max, f.cpuMedian);
     if (bar > 0)
         std::printf("  bar %.0f ms: %s", bar, ok ? "ok" : "EXCEEDED");
     std::printf("\n");
@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     std::printf("benchmark card: card file %.2f MB, autosave file %.2f MB; %d runs each after one warm-up\n",
                 double(QFileInfo(target).size()) / (1024 * 1024),
                 double(QFileInfo(w.card().AutoSaveFileName()).size()) / (1024 * 1024), kRuns);
-    const bool bars = report("Save (pack + write)", save, 150) & report("Open (read + editors + composition)", open, 500);
+    const bool bars =
+        report("Save (pack + write)", save, 150) & report("Open (read + editors + composition)", open, 500);
     report("autosave tick (compose + pack + write)", tick, 0);
     w.card().markSaved();
     return bars ? 0 : 1;

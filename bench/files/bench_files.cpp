@@ -32,8 +32,8 @@ const QString kPassword = QStringLiteral("plowbirdsq");
 bool report(const char* what, const Figures& f, double bar = kBarMs)
 {
     const bool ok = bar <= 0 || f.median < bar;
-    std::printf("%-24s median %7.2f ms (min %7.2f, max %7.2f; CPU median %7.2f)", what, f.median, f.min, f.max,
-                f.cpuMedian);
+    std::printf("%-24s median %7.2f ms (min %7.2f, max %7.2f; CPU median %7.2f)", what, f.median, f.min,
+                f.max, f.cpuMedian);
     if (bar > 0)
         std::printf("  bar %.0f ms: %s", bar, ok ? "ok" : "EXCEEDED");
     std::printf("\n");
@@ -52,7 +52,8 @@ TitlePageData filledTitlePage()
     for (int g = 0; g < TitlePageData::GroupCount; ++g) {
         d.counts[g] = TitlePageData::MaxRows[g];
         for (int i = 0; i < TitlePageData::MaxRows[g]; ++i)
-            d.rows[g][i] = QStringLiteral("Сформировать умение складывать и вычитать дроби, шаг %1").arg(i + 1);
+            d.rows[g][i] =
+                QStringLiteral("Сформировать умение складывать и вычитать дроби, шаг %1").arg(i + 1);
     }
     d.crossLinks = QStringLiteral("Русский язык, информатика");
     d.didacticMeans = QStringLiteral("Учебник, раздаточный материал, презентация");
@@ -71,11 +72,13 @@ rt::Document titleTemplate()
     if (shipped.open(QIODevice::ReadOnly) && rt::DocumentReader().read(shipped.readAll(), doc))
         return doc;
     doc = rt::Document();
-    const QStringList lines = {
-        QStringLiteral("Технологическая карта урока"), QStringLiteral("Предмет: название_предмета"),
-        QStringLiteral("Класс: класс"), QStringLiteral("Тема урока: тема_урока"),
-        QStringLiteral("Тип урока: тип_урока"), QStringLiteral("Цели урока: цели_урока"),
-        QStringLiteral("Оборудование: оборудование")};
+    const QStringList lines = {QStringLiteral("Технологическая карта урока"),
+                               QStringLiteral("Предмет: название_предмета"),
+                               QStringLiteral("Класс: класс"),
+                               QStringLiteral("Тема урока: тема_урока"),
+                               QStringLiteral("Тип урока: тип_урока"),
+                               QStringLiteral("Цели урока: цели_урока"),
+                               QStringLiteral("Оборудование: оборудование")};
     for (const QString& line : lines) {
         rt::Paragraph p = rt::emptyParagraph();
         std::get<rt::TextItem>(p.items.front()).text = line;
@@ -99,8 +102,9 @@ int main(int argc, char** argv)
     card.titlePage = filledTitlePage();
     card.table = benchgen::makeLessonTable();
     card.titleTemplate = titleTemplate();
-    card.paperSet = QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\nMarginTop=1\r\n"
-                               "MarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
+    card.paperSet =
+        QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\nMarginTop=1\r\n"
+                   "MarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
 
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("Урок.svk"));
@@ -122,7 +126,8 @@ int main(int argc, char** argv)
     QDir().mkpath(entriesDir);
     writeFile(entriesDir + QStringLiteral("/Main.xml"), MainXml::write(card.titlePage));
     writeFile(entriesDir + QStringLiteral("/table.rvf"), rt::DocumentWriter().toByteArray(card.table));
-    writeFile(entriesDir + QStringLiteral("/Title.rvf"), rt::DocumentWriter().toByteArray(card.titleTemplate));
+    writeFile(entriesDir + QStringLiteral("/Title.rvf"),
+              rt::DocumentWriter().toByteArray(card.titleTemplate));
     writeFile(entriesDir + QStringLiteral("/PaperSet.ini"), *card.paperSet);
     const qint64 tableBytes = QFileInfo(entriesDir + QStringLiteral("/table.rvf")).size();
 
@@ -145,8 +150,8 @@ int main(int argc, char** argv)
         p.setWorkingDirectory(entriesDir);
         p.start(sevenZip, {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-mem=AES256"),
                            QStringLiteral("-p") + kPassword, QStringLiteral("-mx=1"), toolTarget,
-                           QStringLiteral("Main.xml"), QStringLiteral("table.rvf"), QStringLiteral("Title.rvf"),
-                           QStringLiteral("PaperSet.ini")});
+                           QStringLiteral("Main.xml"), QStringLiteral("table.rvf"),
+                           QStringLiteral("Title.rvf"), QStringLiteral("PaperSet.ini")});
         toolOk = p.waitForFinished(60000) && p.exitCode() == 0 && toolOk;
     });
     if (!toolOk) {

@@ -69,8 +69,8 @@ Figures measure(int runs, const std::function<void(int)>& fn)
 bool report(const char* what, const Figures& f, double bar)
 {
     const bool ok = f.median < bar;
-    std::printf("%-34s median %7.2f ms (min %7.2f, max %7.2f; CPU median %7.2f)  bar %.0f ms: %s\n", what, f.median,
-                f.min, f.max, f.cpuMedian, bar, ok ? "ok" : "EXCEEDED");
+    std::printf("%-34s median %7.2f ms (min %7.2f, max %7.2f; CPU median %7.2f)  bar %.0f ms: %s\n", what,
+                f.median, f.min, f.max, f.cpuMedian, bar, ok ? "ok" : "EXCEEDED");
     return ok;
 }
 
@@ -79,7 +79,8 @@ bool report(const char* what, const Figures& f, double bar)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const rt::Document tables[2] = {benchgen::makeLessonTable({150, 3, 1}), benchgen::makeLessonTable({150, 3, 2})};
+    const rt::Document tables[2] = {benchgen::makeLessonTable({150, 3, 1}),
+                                    benchgen::makeLessonTable({150, 3, 2})};
     int current = 0;
 
     TForm13 titleEditor;
@@ -90,7 +91,8 @@ int main(int argc, char** argv)
     general.show();
     rt::PagedView* view = general.SRichViewEdit1;
     const TitlePageData title = benchgen::filledTitle();
-    Composition composition(titleEditor, general, [&] { return title; }, [&] { return tables[current]; });
+    Composition composition(
+        titleEditor, general, [&] { return title; }, [&] { return tables[current]; });
     const TPaperSetting paper = TPaperSetting::startupDefaults();
     // The screen: the view's viewport painted into an image of its size.
     QImage screen(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
@@ -129,11 +131,13 @@ int main(int argc, char** argv)
     const Figures plainLayout = layoutFromScratch(nullptr);
     const Figures hyphenatedLayout = layoutFromScratch(rt::Hyphenator::system());
     QStringList texts;
-    const auto tableBlock = std::find_if(card.body.begin(), card.body.end(), [](const rt::Block& b) { return b.isTable(); });
+    const auto tableBlock =
+        std::find_if(card.body.begin(), card.body.end(), [](const rt::Block& b) { return b.isTable(); });
     for (const rt::Cell& cell : tableBlock->table().cells) {
         for (const rt::Block& block : cell.body) {
             QString text;
-            for (const rt::Item& item : block.isParagraph() ? block.paragraph().items : std::vector<rt::Item>()) {
+            for (const rt::Item& item :
+                 block.isParagraph() ? block.paragraph().items : std::vector<rt::Item>()) {
                 if (const auto* t = std::get_if<rt::TextItem>(&item))
                     text += t->text;
             }

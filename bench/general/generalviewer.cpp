@@ -53,11 +53,13 @@ int main(int argc, char** argv)
     page->setLessonType(QStringLiteral("Урок усвоения новых знаний"));
     page->appendRow(TitlePageData::Educational, QStringLiteral("Сформировать понятие о сложении дробей"));
     page->appendRow(TitlePageData::Educational, QStringLiteral("Закрепить"));
-    page->appendRow(TitlePageData::Developmental, QStringLiteral("Развивать память, мышление, речь, познавательные интересы"));
+    page->appendRow(TitlePageData::Developmental,
+                    QStringLiteral("Развивать память, мышление, речь, познавательные интересы"));
     page->appendRow(TitlePageData::Upbringing, QStringLiteral("Пробудить чувство ответственности, долга"));
-    page->appendRow(TitlePageData::Upbringing,
-                    QStringLiteral("Создать атмосферу коллективного поиска, эмоциональной приподнятости, радости "
-                                   "познания, радости преодоления трудностей"));
+    page->appendRow(
+        TitlePageData::Upbringing,
+        QStringLiteral("Создать атмосферу коллективного поиска, эмоциональной приподнятости, радости "
+                       "познания, радости преодоления трудностей"));
     page->setCrossLinks(QStringLiteral("история, русский язык"));
     page->setDidacticMeans(QStringLiteral("учебник, раздаточный материал"));
     page->appendRow(TitlePageData::FormsOfWork, QStringLiteral("Фронтальная"));

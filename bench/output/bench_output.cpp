@@ -57,8 +57,11 @@ Figures measure(int runs, const std::function<bool()>& fn, bool warmUp = true)
 bool report(const char* what, const Figures& f, double bar)
 {
     const bool ok = f.median >= 0 && f.median < bar;
-    std::printf("%-36s median %8.1f ms (min %8.1f, max %8.1f)  bar %.0f ms: %s\n", what, f.median, f.min, f.max,
-                bar, f.median < 0 ? "FAILED" : ok ? "ok" : "EXCEEDED");
+    std::printf("%-36s median %8.1f ms (min %8.1f, max %8.1f)  bar %.0f ms: %s\n", what, f.median, f.min,
+                f.max, bar,
+                f.median < 0 ? "FAILED"
+                : ok         ? "ok"
+                             : "EXCEEDED");
     return ok;
 }
 
@@ -88,7 +91,8 @@ int main(int argc, char** argv)
 
     GeneralView general;
     const TitlePageData title = card.titlePage;
-    Composition composition(titleEditor, general, [&] { return title; }, [&] { return card.table; });
+    Composition composition(
+        titleEditor, general, [&] { return title; }, [&] { return card.table; });
     composition.UpdateScaleRichView(paper);
     const rt::PagedDocument& pages = general.SRichViewEdit1->pagedDocument();
     std::printf("benchmark card: %d pages (%s A4)\n", pages.pageCount(),
@@ -100,7 +104,8 @@ int main(int argc, char** argv)
     const Figures docx = measure(9, [&] { return DocxExport().writeFile(pages, docxPath); });
     const QString cliPdf = dir.filePath(QStringLiteral("cli.pdf"));
     const Figures cli = measure(3, [&] {
-        return runQuietly(QStringLiteral(SOVAREL_EDITOR_PATH), {QStringLiteral("--export-pdf"), cardPath, cliPdf});
+        return runQuietly(QStringLiteral(SOVAREL_EDITOR_PATH),
+                          {QStringLiteral("--export-pdf"), cardPath, cliPdf});
     });
     std::printf("PDF %lld bytes, DOCX %lld bytes\n", QFileInfo(pdfPath).size(), QFileInfo(docxPath).size());
     bool ok = report("PDF export", pdf, 1000);
@@ -113,17 +118,18 @@ int main(int argc, char** argv)
         return ok ? 0 : 1;
     }
     // A profile made beforehand, so only the conversion is timed.
-    const QStringList loArguments{QStringLiteral("-env:UserInstallation=") +
-                                      QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded),
-                                  QStringLiteral("--headless"),
-                                  QStringLiteral("--convert-to"),
-                                  QStringLiteral("pdf"),
-                                  QStringLiteral("--outdir"),
-                                  dir.filePath(QStringLiteral("lo")),
-                                  docxPath};
+    const QStringList loArguments{
+        QStringLiteral("-env:UserInstallation=") +
+            QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded),
+        QStringLiteral("--headless"),
+        QStringLiteral("--convert-to"),
+        QStringLiteral("pdf"),
+        QStringLiteral("--outdir"),
+        dir.filePath(QStringLiteral("lo")),
+        docxPath};
     const Figures lo = measure(2, [&] { return runQuietly(soffice, loArguments); });
-    std::printf("%-36s median %8.1f ms (min %8.1f, max %8.1f)\n", "LibreOffice, our DOCX to PDF", lo.median, lo.min,
-                lo.max);
+    std::printf("%-36s median %8.1f ms (min %8.1f, max %8.1f)\n", "LibreOffice, our DOCX to PDF", lo.median,
+                lo.min, lo.max);
     if (lo.median > 0 && cli.median > 0) {
         const double ratio = lo.median / cli.median;
         std::printf("--export-pdf is %.1f times as fast as LibreOffice's conversion (bar: 3): %s\n", ratio,

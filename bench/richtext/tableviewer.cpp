@@ -23,10 +23,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
-#include <QToolBar>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QToolBar>
 
 int main(int argc, char** argv)
 {
@@ -108,8 +108,9 @@ int main(int argc, char** argv)
         dialog.reset(d);
     } else if (dialogName == QLatin1String("find") || dialogName == QLatin1String("replace")) {
         finder = std::make_unique<rt::TextFinder>(target);
-        auto* d = new rt::FindReplaceDialog(dialogName == QLatin1String("find") ? rt::FindReplaceDialog::Mode::Find
-                                                                                : rt::FindReplaceDialog::Mode::Replace,
+        auto* d = new rt::FindReplaceDialog(dialogName == QLatin1String("find")
+                                                ? rt::FindReplaceDialog::Mode::Find
+                                                : rt::FindReplaceDialog::Mode::Replace,
                                             *finder, dialogs, &window);
         d->setSearch(QStringLiteral("урок"), {});
         dialog.reset(d);
@@ -122,7 +123,8 @@ int main(int argc, char** argv)
         d->setChoice(rt::TablePropertiesDialog::describe(editor, editor.selectedCells()));
         dialog.reset(d);
     } else if (dialogName == QLatin1String("font")) {
-        dialog = std::make_unique<rt::NoEffectsFontDialog>(QFont(QStringLiteral("Times New Roman"), 12), &window);
+        dialog =
+            std::make_unique<rt::NoEffectsFontDialog>(QFont(QStringLiteral("Times New Roman"), 12), &window);
     }
     if (dialog)
         dialog->show();

@@ -88,7 +88,8 @@ Run runOnce()
     if (!editor.waitForFinished(30000))
         editor.kill();
     if (run.ms < 0)
-        std::fprintf(stderr, "the editor did not report its start: %s\n", editor.readAllStandardError().constData());
+        std::fprintf(stderr, "the editor did not report its start: %s\n",
+                     editor.readAllStandardError().constData());
     return run;
 }
 
@@ -110,8 +111,9 @@ int main(int argc, char** argv)
     const double m = median(memory);
     std::printf("start-up to main window shown (splash wait excluded): median %.1f ms, min %.1f, max %.1f "
                 "over %d runs (target < %.0f ms) %s\n",
-                t, *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
-                kRuns, kTimeTargetMs, t < kTimeTargetMs ? "OK" : "OVER TARGET");
+                t, *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), kRuns, kTimeTargetMs,
+                t < kTimeTargetMs ? "OK" : "OVER TARGET");
     std::printf("resident memory after start: median %.1f MB (target < %.0f MB) %s\n", m, kMemoryTargetMb,
                 m < kMemoryTargetMb ? "OK" : "OVER TARGET");
     return 0;

@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QToolButton>
 #include <QMenu>
 #include <QTextCursor>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +51,8 @@ double timeOnce(const std::function<void()>& f)
 class NoDialogs : public Dialogs
 {
 public:
-    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString&, QMessageBox::StandardButtons,
-                                        QMessageBox::StandardButton) override
+    QMessageBox::StandardButton message(QWidget*, Icon, const QString&, const QString&,
+                                        QMessageBox::StandardButtons, QMessageBox::StandardButton) override
     {
         std::fputs("unexpected message\n", stderr);
         return QMessageBox::Ok;
@@ -101,7 +101,8 @@ int main(int argc, char** argv)
         deleteRow.push_back(timeOnce([&] { lt.SpeedButton4Click(); }));
         load();
         e->EditCell(middle, 5);
-        phrase.push_back(timeOnce([&] { lt.MenuTextInTable(QStringLiteral("Работают в парах, обсуждают решение")); }));
+        phrase.push_back(
+            timeOnce([&] { lt.MenuTextInTable(QStringLiteral("Работают в парах, обсуждают решение")); }));
     }
     report("add row (caret in the middle)", addRow, "30 ms");
     report("add sub-stage in the middle", addSubStage, "30 ms");

@@ -38,11 +38,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value"); // "@" stands for the data directory
-        QTest::newRow("open with") << "SOFTWARE\\Classes\\.svk\\OpenWithProgids" << "Sovarel.exe" << "";
-        QTest::newRow("icon") << "SOFTWARE\\Classes\\Sovarel.exe\\DefaultIcon" << "" << "@File_Icon.ico";
-        QTest::newRow("verb") << "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open" << ""
+        QTest::newRow("open with") << "SOFTWARE\\Classes\\.svk\\OpenWithProgids"
+                                   << "Sovarel.exe"
+                                   << "";
+        QTest::newRow("icon") << "SOFTWARE\\Classes\\Sovarel.exe\\DefaultIcon"
+                              << ""
+                              << "@File_Icon.ico";
+        QTest::newRow("verb") << "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open"
+                              << ""
                               << "Открыть в ЗИВ Веленор";
-        QTest::newRow("command") << "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command" << ""
+        QTest::newRow("command") << "SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command"
+                                 << ""
                                  << "\"/opt/Мои программы/ЗИВ Веленор/sovarel\" \"%1\"";
     }
     void registersTheKeys()
@@ -75,7 +81,8 @@ private Q_SLOTS:
         // The launched editor finds this data directory; blanks are quoted.
         QCOMPARE(desktopLine("Exec"), QStringLiteral("Exec=env ALLUSERSPROFILE=") + env.root() +
                                           QStringLiteral(" \"/opt/Мои программы/ЗИВ Веленор/sovarel\" %f"));
-        QCOMPARE(desktopLine("Icon"), QStringLiteral("Icon=") + env.dataDir() + QStringLiteral("File_Icon.png"));
+        QCOMPARE(desktopLine("Icon"),
+                 QStringLiteral("Icon=") + env.dataDir() + QStringLiteral("File_Icon.png"));
         if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
             QVERIFY(QFile::exists(env.home() + "/.local/share/mime/mime.cache"));
         QVERIFY(dialogs.messages.isEmpty());
@@ -87,7 +94,8 @@ private Q_SLOTS:
         const QByteArray saved = qgetenv("ALLUSERSPROFILE");
         qunsetenv("ALLUSERSPROFILE");
         FakeDialogs dialogs;
-        ShellIntegration shell(QStringLiteral("/var/lib/ЗИВ Веленор/"), QStringLiteral("/usr/bin/sovarel"), dialogs);
+        ShellIntegration shell(QStringLiteral("/var/lib/ЗИВ Веленор/"), QStringLiteral("/usr/bin/sovarel"),
+                               dialogs);
         const bool ok = shell.RegisterFileType();
         qputenv("ALLUSERSPROFILE", saved);
         QVERIFY(ok);
@@ -109,10 +117,11 @@ private Q_SLOTS:
         QCOMPARE(dialogs.unexpectedCalls, 0);
         const auto& m = dialogs.messages.first();
         QCOMPARE(m.caption, QStringLiteral("Регистрация файла (*.svk)"));
-        QCOMPARE(m.text, QStringLiteral("В вашей учётной записи файл технологической карты не "
-                                        "зарегистрирован для открытия из файлового менеджера двойным щелчком мыши. "
-                                        "Зарегистрировать файл технологической карты, чтобы открывать файлы "
-                                        "Веленора двойным щелчком?"));
+        QCOMPARE(m.text,
+                 QStringLiteral("В вашей учётной записи файл технологической карты не "
+                                "зарегистрирован для открытия из файлового менеджера двойным щелчком мыши. "
+                                "Зарегистрировать файл технологической карты, чтобы открывать файлы "
+                                "Веленора двойным щелчком?"));
     }
 
     void onlyTheExtensionKeyCounts()
@@ -132,7 +141,8 @@ private Q_SLOTS:
         TestEnv env;
         FakeDialogs dialogs;
         QVERIFY(TestEnv::writeFile(env.path("file"), "x")); // a file where a folder is needed
-        ShellIntegration shell(env.dataDir(), kProgram, dialogs, nullptr, KeyStore(env.path("file/registry")));
+        ShellIntegration shell(env.dataDir(), kProgram, dialogs, nullptr,
+                               KeyStore(env.path("file/registry")));
         QVERIFY(!shell.RegisterFileType());
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.first().icon, Dialogs::Icon::Critical);
@@ -147,7 +157,8 @@ private Q_SLOTS:
         ShellIntegration shell(env.dataDir(), kProgram, dialogs);
         QVERIFY(!shell.ExtRegisterSystem());
         const QString list = env.path(QStringLiteral("sovarel.list"));
-        QVERIFY(TestEnv::writeFile(list, "/.\n/usr/bin/sovarel\n" + QFile::encodeName(QDir::cleanPath(env.dataDir())) + "\n"));
+        QVERIFY(TestEnv::writeFile(list, "/.\n/usr/bin/sovarel\n" +
+                                             QFile::encodeName(QDir::cleanPath(env.dataDir())) + "\n"));
         shell.setPackageFileList(list);
         QVERIFY(shell.ExtRegisterSystem());
         shell.OfferRegistration();
@@ -173,7 +184,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messages.size(), browser ? 0 : 1);
         if (!browser) {
             QCOMPARE(dialogs.messages.first().caption, QStringLiteral("Справка"));
-            QVERIFY(dialogs.messages.first().text.contains(env.dataDir() + QStringLiteral("help/index.html")));
+            QVERIFY(
+                dialogs.messages.first().text.contains(env.dataDir() + QStringLiteral("help/index.html")));
         }
     }
 

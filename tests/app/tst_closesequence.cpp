@@ -28,8 +28,9 @@ private Q_SLOTS:
     void closePrompt_data()
     {
         QTest::addColumn<bool>("saved");
-        QTest::addColumn<int>("answer");    // to the close question
-        QTest::addColumn<int>("save");      // 0: the program's own Save (its folder is missing), 1: writes, 2: write fails, 3: dialog cancelled
+        QTest::addColumn<int>("answer"); // to the close question
+        QTest::addColumn<int>("save");   // 0: the program's own Save (its folder is missing), 1: writes, 2:
+                                         // write fails, 3: dialog cancelled
         QTest::addColumn<bool>("closes");
         QTest::addColumn<bool>("saveRuns");
 
@@ -40,7 +41,8 @@ private Q_SLOTS:
         QTest::newRow("Yes, saved") << false << int(QMessageBox::Yes) << 1 << true << true;
         QTest::newRow("Yes, write failed") << false << int(QMessageBox::Yes) << 2 << false << true;
         QTest::newRow("Yes, save dialog cancelled") << false << int(QMessageBox::Yes) << 3 << false << true;
-        QTest::newRow("Yes, the program's Save fails") << false << int(QMessageBox::Yes) << 0 << false << false;
+        QTest::newRow("Yes, the program's Save fails")
+            << false << int(QMessageBox::Yes) << 0 << false << false;
     }
     void closePrompt()
     {

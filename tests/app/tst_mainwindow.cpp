@@ -11,7 +11,6 @@
 #include "platform/RunningWindows.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -76,32 +75,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("Файл") << "N1"
-                              << QStringList{"Создать", "Открыть", "Сохранить", "Сохранить как...", "-",
-                                             "> Экспорт в...", "-", "Предварительный просмотр",
-                                             "Параметры страницы...", "Печать...", "-", "Выход"};
+                              << QStringList{"Создать",
+                                             "Открыть",
+                                             "Сохранить",
+                                             "Сохранить как...",
+                                             "-",
+                                             "> Экспорт в...",
+                                             "-",
+                                             "Предварительный просмотр",
+                                             "Параметры страницы...",
+                                             "Печать...",
+                                             "-",
+                                             "Выход"};
         QTest::newRow("Экспорт в") << "N6" << QStringList{"&Документ Microsoft Word", "Документ PDF"};
-        QTest::newRow("Правка") << "N12"
-                                << QStringList{"&Отменить", "&Повторить", "-", "Вы&резать", "&Копировать", "Вст&авить",
-                                               "-", "Выделить &всё", "-", "&Найти...", "Найти &далее", "&Заменить..."};
-        QTest::newRow("Вставка") << "N182" << QStringList{"&Рисунок...", "&Гиперссылка...", "&Файл...", "&Символ..."};
+        QTest::newRow("Правка") << "N12" << QStringList{"&Отменить", "&Повторить",    "-",
+                                                        "Вы&резать", "&Копировать",   "Вст&авить",
+                                                        "-",         "Выделить &всё", "-",
+                                                        "&Найти...", "Найти &далее",  "&Заменить..."};
+        QTest::newRow("Вставка") << "N182"
+                                 << QStringList{"&Рисунок...", "&Гиперссылка...", "&Файл...", "&Символ..."};
         QTest::newRow("Сервис") << "N184"
-                                << QStringList{"> Настройка таблицы", "> Настройка меню заполнения",
-                                               "Настройка шаблона титульного листа", "-",
-                                               "Этапы по типу урока…", "Проверить карту…", "-",
+                                << QStringList{"> Настройка таблицы",
+                                               "> Настройка меню заполнения",
+                                               "Настройка шаблона титульного листа",
+                                               "-",
+                                               "Этапы по типу урока…",
+                                               "Проверить карту…",
+                                               "-",
                                                "Проверять обновления при загрузке",
                                                "> Выполнять периодические автосохранения"};
-        QTest::newRow("Настройка таблицы") << "N186" << QStringList{"Настройка границ и фона", "Шрифт и начертание"};
-        QTest::newRow("Настройка меню заполнения")
-            << "N189"
-            << QStringList{"Этапы урока",          "Деятельность учителя",    "Деятельность учащихся",
-                           "Личностные результаты", "Регулятивные результаты", "Познавательные результаты",
-                           "Коммуникативные результаты"};
+        QTest::newRow("Настройка таблицы")
+            << "N186" << QStringList{"Настройка границ и фона", "Шрифт и начертание"};
+        QTest::newRow("Настройка меню заполнения") << "N189"
+                                                   << QStringList{"Этапы урока",
+                                                                  "Деятельность учителя",
+                                                                  "Деятельность учащихся",
+                                                                  "Личностные результаты",
+                                                                  "Регулятивные результаты",
+                                                                  "Познавательные результаты",
+                                                                  "Коммуникативные результаты"};
         QTest::newRow("автосохранения") << "N25"
                                         << QStringList{"Каждые 5 минут", "Каждые 10 минут", "Каждые 15 минут",
                                                        "Каждые 30 минут", "Никогда"};
         QTest::newRow("Справка") << "N19" << QStringList{"Вызов справки", "О программе"};
-        QTest::newRow("export button") << "MenuButtonExport"
-                                       << QStringList{"Экспортировать в Word", "Экспортировать в PDF"};
+        QTest::newRow("export button")
+            << "MenuButtonExport" << QStringList{"Экспортировать в Word", "Экспортировать в PDF"};
     }
     void menuItems()
     {
@@ -121,29 +139,75 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("shortcut");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("N2") << "N2" << "Создать" << "Ctrl+N" << true;
-        QTest::newRow("N3") << "N3" << "Открыть" << "Ctrl+O" << true;
-        QTest::newRow("N4") << "N4" << "Сохранить" << "Ctrl+S" << true;
-        QTest::newRow("N5") << "N5" << "Сохранить как..." << "" << true;
-        QTest::newRow("Word") << "MicrosoftOfficeWord1" << "&Документ Microsoft Word" << "" << true;
-        QTest::newRow("PDF") << "PDF2" << "Документ PDF" << "" << true;
-        QTest::newRow("N8") << "N8" << "Предварительный просмотр" << "" << true;
-        QTest::newRow("N23") << "N23" << "Параметры страницы..." << "" << true;
-        QTest::newRow("N9") << "N9" << "Печать..." << "Ctrl+P" << true;
-        QTest::newRow("N11") << "N11" << "Выход" << "" << true;
-        QTest::newRow("N187") << "N187" << "Настройка границ и фона" << "" << true;
-        QTest::newRow("N188") << "N188" << "Шрифт и начертание" << "" << true;
-        QTest::newRow("N190") << "N190" << "Этапы урока" << "" << true;
-        QTest::newRow("N196") << "N196" << "Коммуникативные результаты" << "" << true;
-        QTest::newRow("N22") << "N22" << "Настройка шаблона титульного листа" << "" << true;
-        QTest::newRow("N24") << "N24" << "Проверять обновления при загрузке" << "" << true;
-        QTest::newRow("N51") << "N51" << "Каждые 5 минут" << "" << true;
-        QTest::newRow("N101") << "N101" << "Каждые 10 минут" << "" << true;
-        QTest::newRow("N151") << "N151" << "Каждые 15 минут" << "" << true;
-        QTest::newRow("N301") << "N301" << "Каждые 30 минут" << "" << true;
-        QTest::newRow("N26") << "N26" << "Никогда" << "" << true;
-        QTest::newRow("N20") << "N20" << "Вызов справки" << "" << true;
-        QTest::newRow("N21") << "N21" << "О программе" << "" << true;
+        QTest::newRow("N2") << "N2"
+                            << "Создать"
+                            << "Ctrl+N" << true;
+        QTest::newRow("N3") << "N3"
+                            << "Открыть"
+                            << "Ctrl+O" << true;
+        QTest::newRow("N4") << "N4"
+                            << "Сохранить"
+                            << "Ctrl+S" << true;
+        QTest::newRow("N5") << "N5"
+                            << "Сохранить как..."
+                            << "" << true;
+        QTest::newRow("Word") << "MicrosoftOfficeWord1"
+                              << "&Документ Microsoft Word"
+                              << "" << true;
+        QTest::newRow("PDF") << "PDF2"
+                             << "Документ PDF"
+                             << "" << true;
+        QTest::newRow("N8") << "N8"
+                            << "Предварительный просмотр"
+                            << "" << true;
+        QTest::newRow("N23") << "N23"
+                             << "Параметры страницы..."
+                             << "" << true;
+        QTest::newRow("N9") << "N9"
+                            << "Печать..."
+                            << "Ctrl+P" << true;
+        QTest::newRow("N11") << "N11"
+                             << "Выход"
+                             << "" << true;
+        QTest::newRow("N187") << "N187"
+                              << "Настройка границ и фона"
+                              << "" << true;
+        QTest::newRow("N188") << "N188"
+                              << "Шрифт и начертание"
+                              << "" << true;
+        QTest::newRow("N190") << "N190"
+                              << "Этапы урока"
+                              << "" << true;
+        QTest::newRow("N196") << "N196"
+                              << "Коммуникативные результаты"
+                              << "" << true;
+        QTest::newRow("N22") << "N22"
+                             << "Настройка шаблона титульного листа"
+                             << "" << true;
+        QTest::newRow("N24") << "N24"
+                             << "Проверять обновления при загрузке"
+                             << "" << true;
+        QTest::newRow("N51") << "N51"
+                             << "Каждые 5 минут"
+                             << "" << true;
+        QTest::newRow("N101") << "N101"
+                              << "Каждые 10 минут"
+                              << "" << true;
+        QTest::newRow("N151") << "N151"
+                              << "Каждые 15 минут"
+                              << "" << true;
+        QTest::newRow("N301") << "N301"
+                              << "Каждые 30 минут"
+                              << "" << true;
+        QTest::newRow("N26") << "N26"
+                             << "Никогда"
+                             << "" << true;
+        QTest::newRow("N20") << "N20"
+                             << "Вызов справки"
+                             << "" << true;
+        QTest::newRow("N21") << "N21"
+                             << "О программе"
+                             << "" << true;
     }
     void namedItems()
     {
@@ -165,13 +229,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("1") << "ToolButton1" << "Создать новую технологическую карту";
-        QTest::newRow("2") << "ToolButton2" << "Открыть технологическую карту";
-        QTest::newRow("3") << "ToolButton3" << "Сохранить технологическую карту";
-        QTest::newRow("5") << "ToolButton5" << "Экспорт технологической карты в Word или PDF";
-        QTest::newRow("7") << "ToolButton7" << "Предварительный просмотр перед печатью";
-        QTest::newRow("8") << "ToolButton8" << "Вывести технологичекую карту на печать";
-        QTest::newRow("10") << "ToolButton10" << "Показать справку по программе Веленор";
+        QTest::newRow("1") << "ToolButton1"
+                           << "Создать новую технологическую карту";
+        QTest::newRow("2") << "ToolButton2"
+                           << "Открыть технологическую карту";
+        QTest::newRow("3") << "ToolButton3"
+                           << "Сохранить технологическую карту";
+        QTest::newRow("5") << "ToolButton5"
+                           << "Экспорт технологической карты в Word или PDF";
+        QTest::newRow("7") << "ToolButton7"
+                           << "Предварительный просмотр перед печатью";
+        QTest::newRow("8") << "ToolButton8"
+                           << "Вывести технологичекую карту на печать";
+        QTest::newRow("10") << "ToolButton10"
+                            << "Показать справку по программе Веленор";
     }
     void toolBar()
     {
@@ -238,7 +309,8 @@ private Q_SLOTS:
         QCOMPARE(w.dataFile("setting.ini"), env.dataDir() + "setting.ini");
         QVERIFY(w.tmp.endsWith('/'));
         QVERIFY(QFileInfo(w.tmp).isDir());
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(w.tmp).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0700);
         QVERIFY(w.tmp.startsWith(env.home()));
@@ -288,7 +360,8 @@ private Q_SLOTS:
         QVERIFY(!w.Form7->AutoVerUpdate);
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
         QCOMPARE(stored(env, "update"), QStringLiteral("<absent>"));
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(settingsFile(env)).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0666);
         QVERIFY(dialogs.messages.isEmpty());
@@ -299,16 +372,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("checked"); // object name, empty: none
         QTest::addColumn<int>("interval");    // 0: timer off
-        QTest::newRow("5") << "5" << "N51" << 300000;
-        QTest::newRow("10") << "10" << "N101" << 600000;
-        QTest::newRow("15") << "15" << "N151" << 900000;
-        QTest::newRow("30") << "30" << "N301" << 1800000;
-        QTest::newRow("7: runs, nothing checked") << "7" << "" << 420000;
-        QTest::newRow("none") << "none" << "N26" << 0;
-        QTest::newRow("word") << "часто" << "N26" << 0;
-        QTest::newRow("zero") << "0" << "N26" << 0;
-        QTest::newRow("negative") << "-5" << "N26" << 0;
-        QTest::newRow("too large") << "99999999" << "N26" << 0;
+        QTest::newRow("5") << "5"
+                           << "N51" << 300000;
+        QTest::newRow("10") << "10"
+                            << "N101" << 600000;
+        QTest::newRow("15") << "15"
+                            << "N151" << 900000;
+        QTest::newRow("30") << "30"
+                            << "N301" << 1800000;
+        QTest::newRow("7: runs, nothing checked") << "7"
+                                                  << "" << 420000;
+        QTest::newRow("none") << "none"
+                              << "N26" << 0;
+        QTest::newRow("word") << "часто"
+                              << "N26" << 0;
+        QTest::newRow("zero") << "0"
+                              << "N26" << 0;
+        QTest::newRow("negative") << "-5"
+                                  << "N26" << 0;
+        QTest::newRow("too large") << "99999999"
+                                   << "N26" << 0;
     }
     void autoSaveInterval()
     {
@@ -341,14 +424,15 @@ private Q_SLOTS:
         // still reports the failure.
         QVERIFY(TestEnv::writeFile(env.dataDir() + "Sovarel.conf",
                                    "[program]\r\nUpdateHost=127.0.0.1\r\nUpdatePort=1\r\n"));
-        QFile::setPermissions(env.dataDir() + "Sovarel.conf", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QFile::setPermissions(env.dataDir() + "Sovarel.conf",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.FormShow();
         QVERIFY(w.commands()->N24->isChecked());
         QVERIFY(w.Form7->AutoVerUpdate);
-        QCOMPARE(dialogs.lastMessageText(),
-                 QStringLiteral("В процессе проверки обновлений возникла ошибка. Проверьте, есть ли соединение с интернетом."));
+        QCOMPARE(dialogs.lastMessageText(), QStringLiteral("В процессе проверки обновлений возникла ошибка. "
+                                                           "Проверьте, есть ли соединение с интернетом."));
     }
 
     void updateCheckMenuItemWritesTheSetting()
@@ -372,9 +456,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("update");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("installerLeft");
-        QTest::newRow("after an update") << "1" << "0" << false;
-        QTest::newRow("normal start") << "0" << "0" << true;
-        QTest::newRow("absent") << "" << "<absent>" << true;
+        QTest::newRow("after an update") << "1"
+                                         << "0" << false;
+        QTest::newRow("normal start") << "0"
+                                      << "0" << true;
+        QTest::newRow("absent") << ""
+                                << "<absent>" << true;
     }
     void updateFlagIsReset()
     {

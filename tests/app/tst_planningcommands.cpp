@@ -28,8 +28,8 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -305,7 +305,8 @@ void TestPlanningCommands::cardCheckOnANewCard()
     QCOMPARE(s.w->focusWidget(), s.w->findChild<QWidget*>(QStringLiteral("Edit1")));
     // On the purposes: the group's "Добавить".
     window->goButton(5)->click();
-    QCOMPARE(s.w->focusWidget(), static_cast<QWidget*>(s.w->titlePage->addButton(TitlePageData::Developmental)));
+    QCOMPARE(s.w->focusWidget(),
+             static_cast<QWidget*>(s.w->titlePage->addButton(TitlePageData::Developmental)));
     // On a stage's time: the table with the caret in the cell.
     window->goButton(8)->click();
     QCOMPARE(s.w->PageControl1->currentIndex(), 1);

@@ -14,7 +14,8 @@ namespace {
 
 int modeOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
@@ -35,13 +36,16 @@ private Q_SLOTS:
             QTest::newRow(QByteArray("0" + tag).constData()) << QByteArray("AutoVerUpdate=0") << d << false;
             QTest::newRow(QByteArray("2" + tag).constData()) << QByteArray("AutoVerUpdate=2") << d << true;
             QTest::newRow(QByteArray("-1" + tag).constData()) << QByteArray("AutoVerUpdate=-1") << d << true;
-            QTest::newRow(QByteArray("blanks" + tag).constData()) << QByteArray("AutoVerUpdate =  0 ") << d << false;
+            QTest::newRow(QByteArray("blanks" + tag).constData())
+                << QByteArray("AutoVerUpdate =  0 ") << d << false;
             QTest::newRow(QByteArray("word" + tag).constData()) << QByteArray("AutoVerUpdate=yes") << d << d;
             QTest::newRow(QByteArray("true" + tag).constData()) << QByteArray("AutoVerUpdate=true") << d << d;
-            QTest::newRow(QByteArray("decimal" + tag).constData()) << QByteArray("AutoVerUpdate=1,5") << d << d;
+            QTest::newRow(QByteArray("decimal" + tag).constData())
+                << QByteArray("AutoVerUpdate=1,5") << d << d;
             QTest::newRow(QByteArray("empty" + tag).constData()) << QByteArray("AutoVerUpdate=") << d << d;
             QTest::newRow(QByteArray("absent" + tag).constData()) << QByteArray() << d << d;
-            QTest::newRow(QByteArray("key case" + tag).constData()) << QByteArray("autoverupdate=1") << d << true;
+            QTest::newRow(QByteArray("key case" + tag).constData())
+                << QByteArray("autoverupdate=1") << d << true;
         }
     }
     void readBool()
@@ -88,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(settings.autoSaveTime(), QStringLiteral("-7"));
 
         QCOMPARE(TestEnv::readFile(path), QByteArray("[options]\r\nAutoSaveTime=-7\r\nAutoVerUpdate=1\r\n"
-                                         "ShutdownAppNormal=0\r\nupdate=1\r\n"));
+                                                     "ShutdownAppNormal=0\r\nupdate=1\r\n"));
     }
 
     // Which writes leave the settings file writable for every user.
@@ -115,13 +119,27 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         Settings settings(path, dialogs);
         switch (write) {
-        case 0: QVERIFY(settings.setShutdownAppNormal(false)); break;
-        case 1: QVERIFY(settings.setShutdownAppNormal(true)); break;
-        case 2: QVERIFY(settings.setAutoSaveMinutes(10)); break;
-        case 3: QVERIFY(settings.setAutoSaveNone()); break;
-        case 4: QVERIFY(settings.setAutoVerUpdate(false)); break;
-        case 5: QVERIFY(settings.setUpdate(false)); break;
-        case 6: QVERIFY(settings.setShutdownAppNormal(true, false)); break;
+        case 0:
+            QVERIFY(settings.setShutdownAppNormal(false));
+            break;
+        case 1:
+            QVERIFY(settings.setShutdownAppNormal(true));
+            break;
+        case 2:
+            QVERIFY(settings.setAutoSaveMinutes(10));
+            break;
+        case 3:
+            QVERIFY(settings.setAutoSaveNone());
+            break;
+        case 4:
+            QVERIFY(settings.setAutoVerUpdate(false));
+            break;
+        case 5:
+            QVERIFY(settings.setUpdate(false));
+            break;
+        case 6:
+            QVERIFY(settings.setShutdownAppNormal(true, false));
+            break;
         }
         QCOMPARE(modeOf(path), mode);
     }

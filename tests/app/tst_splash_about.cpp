@@ -26,10 +26,10 @@ bool light(QRgb c)
 // The shared picture: paper, the logo's green shield, the green band.
 void checkPicture(const QImage& image)
 {
-    QVERIFY(greenish(image.pixel(8 + 20, 8 + 60)));  // the shield of the logo
-    QVERIFY(light(image.pixel(420, 230)));            // the page
-    QVERIFY(greenish(image.pixel(360, 320)));         // the band along the bottom
-    int dark = 0; // the title's letters
+    QVERIFY(greenish(image.pixel(8 + 20, 8 + 60))); // the shield of the logo
+    QVERIFY(light(image.pixel(420, 230)));          // the page
+    QVERIFY(greenish(image.pixel(360, 320)));       // the band along the bottom
+    int dark = 0;                                   // the title's letters
     for (int y = 40; y < 100; ++y)
         for (int x = 186; x < 520; ++x)
             dark += qGray(image.pixel(x, y)) < 110;

@@ -53,7 +53,8 @@ rt::Document fixtureTemplate()
     add({{0, QStringLiteral("Список дидактических средств")}});
     add({{b, QStringLiteral("Формы работы на уроке:")}});
     add({{0, QStringLiteral("Список форм работы на уроке")}});
-    add({{b, QStringLiteral("Оборудование: ")}, {0, QStringLiteral("Список оборудования для задействования на уроке")}});
+    add({{b, QStringLiteral("Оборудование: ")},
+         {0, QStringLiteral("Список оборудования для задействования на уроке")}});
     return doc;
 }
 
@@ -94,10 +95,9 @@ const QStringList kEmptyLines = {QStringLiteral("Предмет: названи�
 using Change = std::function<void(TitlePageData&)>;
 
 const QStringList kPlaceholders = {
-    Composition::kSubject,       Composition::kClass,        Composition::kLessonNumber,
-    Composition::kDate,          Composition::kTopic,        Composition::kLessonType,
-    Composition::kCrossLinks,    Composition::kDidactic,     Composition::kFormsOfWork,
-    Composition::kEquipment,
+    Composition::kSubject,     Composition::kClass,      Composition::kLessonNumber, Composition::kDate,
+    Composition::kTopic,       Composition::kLessonType, Composition::kCrossLinks,   Composition::kDidactic,
+    Composition::kFormsOfWork, Composition::kEquipment,
 };
 const QStringList kLabels = {Composition::kLessonTypeLabel, Composition::kCrossLinksLabel,
                              Composition::kDidacticLabel, Composition::kFormsOfWorkLabel,
@@ -106,7 +106,8 @@ const QStringList kLabels = {Composition::kLessonTypeLabel, Composition::kCrossL
 QStringList purposePlaceholders()
 {
     QStringList out;
-    for (const QString* p : {&Composition::kEducational, &Composition::kDevelopmental, &Composition::kUpbringing}) {
+    for (const QString* p :
+         {&Composition::kEducational, &Composition::kDevelopmental, &Composition::kUpbringing}) {
         for (int i = 1; i <= 5; ++i)
             out << p->arg(i);
     }
@@ -154,10 +155,11 @@ TitlePageData fullTitle()
     d.lessonType = QStringLiteral("Урок обобщения и систематизации предметных знаний\u00a0 ");
     for (int g = 0; g < 3; ++g) {
         for (int i = 0; i < 5; ++i)
-            d.rows[g][i] = QStringLiteral("Дать почувствовать, увидеть, что решая и выполняя всё более сложные "
-                                          "задачи, они продвигаются в развитии (цель %1.%2)")
-                               .arg(g + 1)
-                               .arg(i + 1);
+            d.rows[g][i] =
+                QStringLiteral("Дать почувствовать, увидеть, что решая и выполняя всё более сложные "
+                               "задачи, они продвигаются в развитии (цель %1.%2)")
+                    .arg(g + 1)
+                    .arg(i + 1);
         d.counts[g] = 5;
     }
     for (int i = 0; i < 4; ++i)
@@ -186,18 +188,14 @@ private Q_SLOTS:
             return l;
         };
         QTest::newRow("empty title page") << Change([](TitlePageData&) {}) << kEmptyLines;
-        QTest::newRow("subject and class chosen")
-            << Change([](TitlePageData& d) {
-                   d.subject = QStringLiteral("Физика");
-                   d.schoolClass = QStringLiteral("7");
-               })
-            << QStringList{"Предмет: Физика", "Класс: 7", "1", "15.09.2025"};
-        QTest::newRow("subject and class emptied delete the placeholders")
-            << Change([](TitlePageData& d) {
-                   d.subject.clear();
-                   d.schoolClass.clear();
-               })
-            << QStringList{"Предмет: ", "Класс: ", "1", "15.09.2025"};
+        QTest::newRow("subject and class chosen") << Change([](TitlePageData& d) {
+            d.subject = QStringLiteral("Физика");
+            d.schoolClass = QStringLiteral("7");
+        }) << QStringList{"Предмет: Физика", "Класс: 7", "1", "15.09.2025"};
+        QTest::newRow("subject and class emptied delete the placeholders") << Change([](TitlePageData& d) {
+            d.subject.clear();
+            d.schoolClass.clear();
+        }) << QStringList{"Предмет: ", "Класс: ", "1", "15.09.2025"};
         QTest::newRow("empty lesson number takes its line along")
             << Change([](TitlePageData& d) { d.lessonNumber.clear(); })
             << QStringList{"Предмет: название_предмета", "Класс: №№", "15.09.2025"};
@@ -206,14 +204,12 @@ private Q_SLOTS:
         QTest::newRow("lesson type with its blanks")
             << Change([](TitlePageData& d) { d.lessonType = QStringLiteral("Контрольный урок "); })
             << with(kEmptyLines, 4, QStringLiteral("Тип урока: Контрольный урок "));
-        QTest::newRow("lesson type cleared") << Change([](TitlePageData& d) { d.lessonType.clear(); })
-                                             << kEmptyLines;
-        QTest::newRow("only the first educational purpose")
-            << Change([](TitlePageData& d) {
-                   d.rows[TitlePageData::Educational][0] = QStringLiteral("Закрепить");
-                   d.counts[TitlePageData::Educational] = 1;
-               })
-            << with(kEmptyLines, 4, QStringLiteral("Закрепить"));
+        QTest::newRow("lesson type cleared")
+            << Change([](TitlePageData& d) { d.lessonType.clear(); }) << kEmptyLines;
+        QTest::newRow("only the first educational purpose") << Change([](TitlePageData& d) {
+            d.rows[TitlePageData::Educational][0] = QStringLiteral("Закрепить");
+            d.counts[TitlePageData::Educational] = 1;
+        }) << with(kEmptyLines, 4, QStringLiteral("Закрепить"));
         QTest::newRow("a removed row holds its prompt and shows nothing")
             << Change([](TitlePageData& d) {
                    d.rows[TitlePageData::Developmental][0] = QStringLiteral("Учить сравнивать");
@@ -223,18 +219,18 @@ private Q_SLOTS:
                })
             << with(with(kEmptyLines, 4, QStringLiteral("Учить сравнивать")), 5,
                     QStringLiteral("Развивать эмоции учащихся "));
-        QTest::newRow("upbringing purposes keep their rows' order")
-            << Change([](TitlePageData& d) {
-                   d.rows[TitlePageData::Upbringing][4] = QStringLiteral("пятая");
-                   d.rows[TitlePageData::Upbringing][1] = QStringLiteral("вторая");
-               })
-            << with(with(kEmptyLines, 4, QStringLiteral("вторая")), 5, QStringLiteral("пятая"));
+        QTest::newRow("upbringing purposes keep their rows' order") << Change([](TitlePageData& d) {
+            d.rows[TitlePageData::Upbringing][4] = QStringLiteral("пятая");
+            d.rows[TitlePageData::Upbringing][1] = QStringLiteral("вторая");
+        }) << with(with(kEmptyLines, 4, QStringLiteral("вторая")), 5, QStringLiteral("пятая"));
         QTest::newRow("cross-subject links keep their label")
             << Change([](TitlePageData& d) { d.crossLinks = QStringLiteral("история"); })
-            << with(with(kEmptyLines, 4, QStringLiteral("Межпредметные связи:")), 5, QStringLiteral("история"));
+            << with(with(kEmptyLines, 4, QStringLiteral("Межпредметные связи:")), 5,
+                    QStringLiteral("история"));
         QTest::newRow("didactic means keep their label")
             << Change([](TitlePageData& d) { d.didacticMeans = QStringLiteral("учебник"); })
-            << with(with(kEmptyLines, 4, QStringLiteral("Дидактические средства:")), 5, QStringLiteral("учебник"));
+            << with(with(kEmptyLines, 4, QStringLiteral("Дидактические средства:")), 5,
+                    QStringLiteral("учебник"));
         QTest::newRow("forms of work rows 1 and 3")
             << Change([](TitlePageData& d) {
                    d.rows[TitlePageData::FormsOfWork][0] = QStringLiteral("Индивидуальная");
@@ -242,20 +238,16 @@ private Q_SLOTS:
                })
             << with(with(kEmptyLines, 4, QStringLiteral("Формы работы на уроке:")), 5,
                     QStringLiteral("Индивидуальная, В парах"));
-        QTest::newRow("equipment: projector and an empty other")
-            << Change([](TitlePageData& d) {
-                   d.projector = true;
-                   d.other = true;
-               })
-            << with(kEmptyLines, 4, QStringLiteral("Оборудование: проектор"));
+        QTest::newRow("equipment: projector and an empty other") << Change([](TitlePageData& d) {
+            d.projector = true;
+            d.other = true;
+        }) << with(kEmptyLines, 4, QStringLiteral("Оборудование: проектор"));
         QTest::newRow("equipment: only an empty other deletes label and placeholder")
             << Change([](TitlePageData& d) { d.other = true; }) << kEmptyLines;
-        QTest::newRow("a topic holding a later placeholder is altered by it")
-            << Change([](TitlePageData& d) {
-                   d.topic = QStringLiteral("Тема: Образовательная_Цель 1");
-                   d.rows[TitlePageData::Educational][0] = QStringLiteral("Закрепить");
-               })
-            << with(with(kEmptyLines, 4, QStringLiteral("Тема: Закрепить")), 5, QStringLiteral("Закрепить"));
+        QTest::newRow("a topic holding a later placeholder is altered by it") << Change([](TitlePageData& d) {
+            d.topic = QStringLiteral("Тема: Образовательная_Цель 1");
+            d.rows[TitlePageData::Educational][0] = QStringLiteral("Закрепить");
+        }) << with(with(kEmptyLines, 4, QStringLiteral("Тема: Закрепить")), 5, QStringLiteral("Закрепить"));
     }
 
     void placeholders()
@@ -279,8 +271,8 @@ private Q_SLOTS:
         QTest::newRow("1 and 3") << QStringList{"Индивидуальная", p, "В парах", p}
                                  << QStringLiteral("Индивидуальная, В парах");
         QTest::newRow("only the fourth") << QStringList{p, "", p, "Групповая"} << QStringLiteral("Групповая");
-        QTest::newRow("third and fourth") << QStringList{p, p, "В парах", "Групповая"}
-                                          << QStringLiteral("В парах, Групповая");
+        QTest::newRow("third and fourth")
+            << QStringList{p, p, "В парах", "Групповая"} << QStringLiteral("В парах, Групповая");
     }
 
     void formsOfWork()
@@ -301,10 +293,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("other");
         QTest::addColumn<QString>("otherText");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing") << false << false << false << false << "" << "";
-        QTest::newRow("computer and projector") << true << true << false << false << "" << "компьютер, проектор";
-        QTest::newRow("projector, empty other") << false << true << false << true << "" << "проектор";
-        QTest::newRow("only an empty other") << false << false << false << true << "" << "";
+        QTest::newRow("nothing") << false << false << false << false << ""
+                                 << "";
+        QTest::newRow("computer and projector") << true << true << false << false << ""
+                                                << "компьютер, проектор";
+        QTest::newRow("projector, empty other") << false << true << false << true << ""
+                                                << "проектор";
+        QTest::newRow("only an empty other") << false << false << false << true << ""
+                                             << "";
         QTest::newRow("everything") << true << true << true << true << "ноутбук"
                                     << "компьютер, проектор, интерактивная доска, ноутбук";
         QTest::newRow("other text without its tick") << false << false << true << false << "ноутбук"
@@ -336,7 +332,8 @@ private Q_SLOTS:
         red.bold = true;
         red.color = Qt::red;
         const int style = doc.styles.findOrAppendText(red);
-        doc.body.push_back(para({{0, QStringLiteral("Предмет: ")}, {style, QStringLiteral("НАЗВАНИЕ_ПРЕДМЕТА")}}));
+        doc.body.push_back(
+            para({{0, QStringLiteral("Предмет: ")}, {style, QStringLiteral("НАЗВАНИЕ_ПРЕДМЕТА")}}));
         TitlePageData data = emptyTitle();
         data.subject = QStringLiteral("Химия");
         Composition::FillPlaceholders(doc, data);
@@ -401,8 +398,8 @@ private Q_SLOTS:
         TForm13 form;
         QVERIFY(!form.LoadTemplate(QStringLiteral("/nonexistent/Title.tmp")));
         const rt::Document table = benchgen::makeLessonTable({2, 2, 1});
-        const rt::Document all =
-            Composition::GeneralViewDocument(Composition::TitlePart(form.templateDocument(), emptyTitle()), table);
+        const rt::Document all = Composition::GeneralViewDocument(
+            Composition::TitlePart(form.templateDocument(), emptyTitle()), table);
         rt::Document fitted = table;
         fitted.body.front().table().fitToWidth = true;
         QCOMPARE(all, fitted);
@@ -443,8 +440,9 @@ private Q_SLOTS:
 
         rt::PagedDocument pages;
         pages.setPageSetup(setup);
-        pages.setDocument(Composition::GeneralViewDocument(
-            Composition::TitlePart(readShippedTemplate(), fullTitle()), benchgen::makeLessonTable({6, 2, 1})));
+        pages.setDocument(
+            Composition::GeneralViewDocument(Composition::TitlePart(readShippedTemplate(), fullTitle()),
+                                             benchgen::makeLessonTable({6, 2, 1})));
         constexpr double kTolerance = 0.01;
         int tablePages = 0;
         QStringList shown;
@@ -487,7 +485,8 @@ private Q_SLOTS:
         TitlePageData data = emptyTitle();
         data.topic = QStringLiteral("Дроби");
         const rt::Document table = benchgen::makeLessonTable({4, 2, 1});
-        Composition composition(form, general, [&] { return data; }, [&] { return table; });
+        Composition composition(
+            form, general, [&] { return data; }, [&] { return table; });
 
         view->setDisplayMode(rt::PagedView::DisplayMode::Editing);
         TPaperSetting paper = TPaperSetting::startupDefaults();

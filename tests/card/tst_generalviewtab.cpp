@@ -13,9 +13,9 @@
 #include "richtext/FlowEditor.h"
 #include "richtext/PagedView.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QSignalSpy>
-#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>

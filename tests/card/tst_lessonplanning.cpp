@@ -7,12 +7,12 @@
 #include "common/TestEnv.h"
 
 #include "card/CardCheck.h"
-#include "card/PhraseListFile.h"
-#include "card/PhraseMenus.h"
 #include "card/LessonFigures.h"
 #include "card/LessonMinutes.h"
 #include "card/LessonPlanStrip.h"
 #include "card/LessonPlanning.h"
+#include "card/PhraseListFile.h"
+#include "card/PhraseMenus.h"
 #include "card/StagePresets.h"
 #include "card/TitlePage.h"
 #include "card/TitlePageLists.h"
@@ -25,11 +25,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace lessontest;
@@ -315,7 +315,7 @@ void TestLessonPlanning::stripLength()
 void TestLessonPlanning::presetLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("error");  // empty: read
+    QTest::addColumn<QString>("error"); // empty: read
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QList<int>>("minutes");
 
@@ -334,25 +334,26 @@ void TestLessonPlanning::presetLines_data()
                                      << QStringList{QStringLiteral("Этап")} << QList<int>{3};
     QTest::newRow("no separator") << QByteArray("Организационный момент 2\n") << "строка 1: нет разделителя"
                                   << QStringList() << QList<int>();
-    QTest::newRow("minutes in words") << QByteArray("# x\nЭтап | пять | цель\n")
-                                      << "строка 2: время этапа «пять» — не целое число минут" << QStringList()
-                                      << QList<int>();
+    QTest::newRow("minutes in words")
+        << QByteArray("# x\nЭтап | пять | цель\n") << "строка 2: время этапа «пять» — не целое число минут"
+        << QStringList() << QList<int>();
     QTest::newRow("no minutes") << QByteArray("Этап | | цель\n") << "строка 1: не указано время этапа"
                                 << QStringList() << QList<int>();
     QTest::newRow("no name") << QByteArray("Этап|1|\n | 2 | цель\n") << "строка 2: нет названия этапа"
                              << QStringList() << QList<int>();
-    QTest::newRow("too many minutes") << QByteArray("Этап | 301 |\n") << "строка 1: у этапа 301 мин"
-                                      << QStringList() << QList<int>();
-    QTest::newRow("long name") << QByteArray(QByteArray(400, 'a') + "|1|\n") << "строка 1: название этапа длиннее"
-                               << QStringList() << QList<int>();
-    QTest::newRow("control characters") << QByteArray("Этап\x01 | 1 |\n") << "строка 1: в строке есть управляющие"
-                                        << QStringList() << QList<int>();
-    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "это не текстовый файл" << QStringList()
-                            << QList<int>();
+    QTest::newRow("too many minutes")
+        << QByteArray("Этап | 301 |\n") << "строка 1: у этапа 301 мин" << QStringList() << QList<int>();
+    QTest::newRow("long name") << QByteArray(QByteArray(400, 'a') + "|1|\n")
+                               << "строка 1: название этапа длиннее" << QStringList() << QList<int>();
+    QTest::newRow("control characters")
+        << QByteArray("Этап\x01 | 1 |\n") << "строка 1: в строке есть управляющие" << QStringList()
+        << QList<int>();
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << "это не текстовый файл"
+                            << QStringList() << QList<int>();
     QTest::newRow("only comments") << QByteArray("# nothing\n\n") << "в файле нет ни одного этапа"
                                    << QStringList() << QList<int>();
-    QTest::newRow("all zero") << QByteArray("А | 0 |\nБ | 0 |\n") << "у всех этапов время 0 мин" << QStringList()
-                              << QList<int>();
+    QTest::newRow("all zero") << QByteArray("А | 0 |\nБ | 0 |\n") << "у всех этапов время 0 мин"
+                              << QStringList() << QList<int>();
     QByteArray many;
     for (int i = 0; i <= StagePresets::kMaxStages; ++i)
         many += "Этап | 1 |\n";
@@ -486,7 +487,8 @@ void TestLessonPlanning::fillForEveryLessonType_data()
     QTest::addColumn<int>("length");
     for (int i = 0; i < StagePresets::kTypeCount; ++i) {
         const int length = LessonPlanStrip::lessonLengths().at(i % LessonPlanStrip::lessonLengths().size());
-        QTest::newRow(qPrintable(StagePresets::typeName(i) + QStringLiteral(", %1 мин").arg(length))) << i << length;
+        QTest::newRow(qPrintable(StagePresets::typeName(i) + QStringLiteral(", %1 мин").arg(length)))
+            << i << length;
     }
 }
 
@@ -621,8 +623,10 @@ void TestLessonPlanning::cardCheckFindings()
 
     // Where "Перейти" goes.
     QCOMPARE(findings.at(0).field.data(), page.findChild<QWidget*>(QStringLiteral("ComboBox2")));
-    QCOMPARE(findings.at(2).field.data(), static_cast<QWidget*>(page.rowField(TitlePageData::Educational, 1)));
-    QCOMPARE(findings.at(3).field.data(), static_cast<QWidget*>(page.addButton(TitlePageData::Developmental)));
+    QCOMPARE(findings.at(2).field.data(),
+             static_cast<QWidget*>(page.rowField(TitlePageData::Educational, 1)));
+    QCOMPARE(findings.at(3).field.data(),
+             static_cast<QWidget*>(page.addButton(TitlePageData::Developmental)));
     QCOMPARE(findings.at(4).field.data(), static_cast<QWidget*>(page.rowField(TitlePageData::Upbringing, 0)));
     QCOMPARE(findings.at(7).row, 4);
     QCOMPARE(findings.at(7).col, 2);
@@ -662,8 +666,9 @@ void TestLessonPlanning::cardCheckOnAFilledCard()
     check.setLessonLength(45);
     QCOMPARE(texts(check.run()), QStringList());
     check.setLessonLength(46);
-    QCOMPARE(texts(check.run()), QStringList{QStringLiteral(
-                                     "На этапы отведено 40 мин — на 6 мин меньше длительности урока (46 мин).")});
+    QCOMPARE(texts(check.run()),
+             QStringList{
+                 QStringLiteral("На этапы отведено 40 мин — на 6 мин меньше длительности урока (46 мин).")});
 }
 
 // ---------------------------------------------------------------------------
@@ -711,8 +716,8 @@ void TestLessonPlanning::shippedWordsPassTheSpellCheck_data()
     }
     for (const PhraseMenus::List& list : PhraseMenus::lists()) {
         QStringList phrases;
-        PhraseListFile().readFile(TestEnv::stagedDataDir() + QStringLiteral("Menu/") + QLatin1String(list.fileName),
-                                  phrases);
+        PhraseListFile().readFile(
+            TestEnv::stagedDataDir() + QStringLiteral("Menu/") + QLatin1String(list.fileName), phrases);
         QTest::newRow(list.fileName) << phrases;
     }
     // What the strip and the check write themselves.
@@ -741,7 +746,8 @@ void TestLessonPlanning::shippedWordsPassTheSpellCheck()
                 rejected << w.text;
         }
     }
-    QVERIFY2(rejected.isEmpty(), qPrintable(QStringLiteral("not accepted: ") + rejected.join(QLatin1Char(' '))));
+    QVERIFY2(rejected.isEmpty(),
+             qPrintable(QStringLiteral("not accepted: ") + rejected.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestLessonPlanning)

@@ -203,7 +203,8 @@ void TestLessonTable::shippedTemplateMeetsTheTableRules()
                 const rt::TextItem& item = firstItem(t.at(r, c).body);
                 QVERIFY(!item.text.isEmpty());
                 QVERIFY(doc.styles.text.at(std::size_t(item.styleNo)).bold);
-                QCOMPARE(doc.styles.text.at(std::size_t(item.styleNo)).family, QStringLiteral("Times New Roman"));
+                QCOMPARE(doc.styles.text.at(std::size_t(item.styleNo)).family,
+                         QStringLiteral("Times New Roman"));
                 QCOMPARE(doc.styles.text.at(std::size_t(item.styleNo)).sizePt, 12.0);
             }
         }
@@ -505,10 +506,10 @@ void TestLessonTable::deleteSelectedRows_data()
     QTest::addColumn<QString>("after");
     QTest::newRow("rows 4 to 6") << plainStages({"1", "2", "3", "4", "5", "6"}) << QRect(4, 4, 2, 3)
                                  << "1:a 2:e 3:f";
-    QTest::newRow("everything renumbered from the top") << plainStages({"3", "5", "8", "13"}) << QRect(5, 6, 1, 1)
-                                                         << "1:a 2:b 3:c";
-    QTest::newRow("second row of a stage") << Stages{{"1", {"a"}}, {"2", {"b1", "b2"}}, {"3", {"c"}}}
-                                           << QRect(4, 5, 2, 1) << "1:a 2:b1 3:c";
+    QTest::newRow("everything renumbered from the top")
+        << plainStages({"3", "5", "8", "13"}) << QRect(5, 6, 1, 1) << "1:a 2:b 3:c";
+    QTest::newRow("second row of a stage")
+        << Stages{{"1", {"a"}}, {"2", {"b1", "b2"}}, {"3", {"c"}}} << QRect(4, 5, 2, 1) << "1:a 2:b1 3:c";
     QTest::newRow("reaching into the header keeps the header")
         << plainStages({"1", "2", "3"}) << QRect(4, 1, 1, 3) << "1:b 2:c";
     QTest::newRow("the whole table leaves the header") << plainStages({"1", "2"}) << QRect(0, 0, 11, 5) << "";
@@ -550,14 +551,15 @@ void TestLessonTable::addSubStage_data()
     QTest::addColumn<int>("caretRow");
     QTest::addColumn<int>("caretCol");
     QTest::addColumn<QString>("after");
-    QTest::newRow("one-row stage in the middle") << plainStages({"1", "2", "3"}) << 4 << 4 << "1:a 2x2:b,_ 3:c";
+    QTest::newRow("one-row stage in the middle")
+        << plainStages({"1", "2", "3"}) << 4 << 4 << "1:a 2x2:b,_ 3:c";
     QTest::newRow("last stage") << plainStages({"1", "2", "3"}) << 5 << 5 << "1:a 2:b 3x2:c,_";
     QTest::newRow("first stage, caret in its name") << plainStages({"1", "2"}) << 3 << 1 << "1x2:a,_ 2:b";
     const Stages twoRow = {{"1", {"a"}}, {"2", {"b1", "b2"}}, {"3", {"c"}}};
     QTest::newRow("second row of a two-row stage") << twoRow << 5 << 7 << "1:a 2x3:b1,b2,_ 3:c";
     QTest::newRow("first row of a two-row stage") << twoRow << 4 << 4 << "1:a 2x3:b1,_,b2 3:c";
-    QTest::newRow("two-row last stage") << Stages{{"1", {"a"}}, {"2", {"b1", "b2"}}} << 5 << 10
-                                        << "1:a 2x3:b1,b2,_";
+    QTest::newRow("two-row last stage")
+        << Stages{{"1", {"a"}}, {"2", {"b1", "b2"}}} << 5 << 10 << "1:a 2x3:b1,b2,_";
 }
 
 void TestLessonTable::addSubStage()
@@ -693,21 +695,23 @@ void TestLessonTable::timerFiresOnceAfterCreation()
 
 void TestLessonTable::insertPhrase_data()
 {
-    QTest::addColumn<QStringList>("cell");    // paragraphs before
-    QTest::addColumn<int>("caret");           // caret position in the cell
+    QTest::addColumn<QStringList>("cell"); // paragraphs before
+    QTest::addColumn<int>("caret");        // caret position in the cell
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("empty cell") << QStringList{""} << 0 << "Слушают учителя" << QStringList{"Слушают учителя"};
-    QTest::newRow("cell ending with text") << QStringList{"Отвечают"} << 0 << "Слушают"
-                                           << QStringList{"Отвечают", "Слушают"};
-    QTest::newRow("caret in the middle of the text") << QStringList{"Отвечают на вопросы", "Пишут"} << 4
-                                                     << "Слушают"
-                                                     << QStringList{"Отвечают на вопросы", "Пишут", "Слушают"};
+    QTest::newRow("empty cell") << QStringList{""} << 0 << "Слушают учителя"
+                                << QStringList{"Слушают учителя"};
+    QTest::newRow("cell ending with text")
+        << QStringList{"Отвечают"} << 0 << "Слушают" << QStringList{"Отвечают", "Слушают"};
+    QTest::newRow("caret in the middle of the text")
+        << QStringList{"Отвечают на вопросы", "Пишут"} << 4 << "Слушают"
+        << QStringList{"Отвечают на вопросы", "Пишут", "Слушают"};
     QTest::newRow("cell ending with an empty paragraph")
         << QStringList{"Отвечают", ""} << 0 << "Слушают" << QStringList{"Отвечают", "Слушают"};
-    QTest::newRow("empty phrase after text") << QStringList{"Отвечают"} << 0 << "" << QStringList{"Отвечают", ""};
-    QTest::newRow("phrase with an ampersand") << QStringList{""} << 0 << "Вопросы & ответы"
-                                              << QStringList{"Вопросы & ответы"};
+    QTest::newRow("empty phrase after text")
+        << QStringList{"Отвечают"} << 0 << "" << QStringList{"Отвечают", ""};
+    QTest::newRow("phrase with an ampersand")
+        << QStringList{""} << 0 << "Вопросы & ответы" << QStringList{"Вопросы & ответы"};
 }
 
 void TestLessonTable::insertPhrase()
@@ -949,16 +953,28 @@ void TestLessonTable::screenMatchesAFreshPaint()
         QCoreApplication::processEvents();
         QWindow* window = t.lt.window()->windowHandle();
         const QRect area(viewport->mapTo(t.lt.window(), QPoint(0, 0)), viewport->size());
-        return window->screen()->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height()).toImage();
+        return window->screen()
+            ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage();
     };
     (void)screen();
     for (const QChar step : steps) {
         switch (step.toLatin1()) {
-        case 's': t.lt.SpeedButton2Click(); break;
-        case 'r': t.lt.SpeedButton1Click(); break;
-        case 'd': t.lt.SpeedButton4Click(); break;
-        case 'u': t.e->undo(); break;
-        case 'y': t.e->redo(); break;
+        case 's':
+            t.lt.SpeedButton2Click();
+            break;
+        case 'r':
+            t.lt.SpeedButton1Click();
+            break;
+        case 'd':
+            t.lt.SpeedButton4Click();
+            break;
+        case 'u':
+            t.e->undo();
+            break;
+        case 'y':
+            t.e->redo();
+            break;
         }
         const QImage shown = screen();
         const QImage fresh = viewport->grab().toImage().convertToFormat(shown.format());
@@ -967,7 +983,9 @@ void TestLessonTable::screenMatchesAFreshPaint()
         if (shown != fresh) {
             shown.save(QDir::temp().filePath(QStringLiteral("lessontable-shown.png")));
             fresh.save(QDir::temp().filePath(QStringLiteral("lessontable-fresh.png")));
-            QFAIL(qPrintable(QStringLiteral("after step %1 of %2 the screen differs from a fresh paint").arg(step).arg(steps)));
+            QFAIL(qPrintable(QStringLiteral("after step %1 of %2 the screen differs from a fresh paint")
+                                 .arg(step)
+                                 .arg(steps)));
         }
     }
 }

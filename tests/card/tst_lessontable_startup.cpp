@@ -75,16 +75,17 @@ void TestLessonTableStartup::unusableTemplateStopsStartUpQuietly_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::newRow("missing") << QByteArray();
     QTest::newRow("not a document") << QByteArray("this is not the document format");
-    QTest::newRow("truncated") << QByteArray("<?xml version=\"1.0\"?><sovarel-document version=\"1.0\"><text-styles>");
+    QTest::newRow("truncated") << QByteArray(
+        "<?xml version=\"1.0\"?><sovarel-document version=\"1.0\"><text-styles>");
     QTest::newRow("paragraph before the table")
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
                       "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
                       "<body><p><t>text</t></p><table rows=\"1\" cols=\"1\"><column width=\"20\"/>"
                       "<row><cell><p><t/></p></cell></row></table></body></sovarel-document>");
-    QTest::newRow("no table at all")
-        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
-                      "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
-                      "<body><p><t>text</t></p></body></sovarel-document>");
+    QTest::newRow("no table at all") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sovarel-document version=\"1.0\">"
+        "<text-styles><text-style/></text-styles><para-styles><para-style/></para-styles>"
+        "<body><p><t>text</t></p></body></sovarel-document>");
 }
 
 void TestLessonTableStartup::unusableTemplateStopsStartUpQuietly()

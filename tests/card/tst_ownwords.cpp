@@ -74,7 +74,8 @@ void TestOwnWords::everyOwnWordIsAccepted_data()
         lists += TitlePageLists::rowItems(TitlePageData::Group(group));
     QTest::newRow("title page lists") << lists;
 
-    const QStringList files = QDir(data + QStringLiteral("Menu")).entryList({QStringLiteral("*.lst")}, QDir::Files);
+    const QStringList files =
+        QDir(data + QStringLiteral("Menu")).entryList({QStringLiteral("*.lst")}, QDir::Files);
     QVERIFY(files.size() >= 7);
     for (const QString& name : files) {
         QStringList phrases;
@@ -103,7 +104,8 @@ void TestOwnWords::everyOwnWordIsAccepted()
         }
     }
     QVERIFY(checked > 0);
-    QVERIFY2(rejected.isEmpty(), qPrintable(QStringLiteral("not accepted: ") + rejected.join(QLatin1Char(' '))));
+    QVERIFY2(rejected.isEmpty(),
+             qPrintable(QStringLiteral("not accepted: ") + rejected.join(QLatin1Char(' '))));
 }
 
 void TestOwnWords::theListIsTheProgramsNotTheUsers()

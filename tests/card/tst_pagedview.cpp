@@ -168,7 +168,8 @@ private Q_SLOTS:
         rt::TextStyle big;
         big.sizePt = 20;
         const int text = d.styles.findOrAppendText(big);
-        rt::Paragraph p = para(QStringLiteral("Широкий абзац ") + QString(QStringLiteral("слово ")).repeated(60), text);
+        rt::Paragraph p =
+            para(QStringLiteral("Широкий абзац ") + QString(QStringLiteral("слово ")).repeated(60), text);
         p.paraNo = style;
         d.body.push_back(p);
         rt::PagedDocument doc;
@@ -187,7 +188,8 @@ private Q_SLOTS:
         const int firstLine = inkStart(38, 20);
         const int secondLine = inkStart(62, 20);
         QVERIFY2(firstLine >= firstInk && firstLine <= firstInk + 4, qPrintable(QString::number(firstLine)));
-        QVERIFY2(secondLine >= secondInk && secondLine <= secondInk + 4, qPrintable(QString::number(secondLine)));
+        QVERIFY2(secondLine >= secondInk && secondLine <= secondInk + 4,
+                 qPrintable(QString::number(secondLine)));
         // Nothing beyond the right indent.
         const int rightEdge = image.width() - 36 - int(right);
         QCOMPARE(inkIn(image, QRect(rightEdge + 2, 36, image.width() - rightEdge - 2, 200)), 0);
@@ -247,7 +249,9 @@ private Q_SLOTS:
             if (text.contains(QStringLiteral("Этап урока"))) {
                 ++headers;
                 // "Коммуни-" at a line's end: the word is broken at a syllable.
-                QVERIFY(QString(text).replace(QStringLiteral("-\n"), QString()).contains(QStringLiteral("Коммуник")));
+                QVERIFY(QString(text)
+                            .replace(QStringLiteral("-\n"), QString())
+                            .contains(QStringLiteral("Коммуник")));
             }
         }
         // The header is on the first page and, when repeated, on every page.
@@ -347,7 +351,8 @@ private Q_SLOTS:
         // Centred: the number's ink lies in the middle third.
         const QImage image = render(doc, 1, s);
         QCOMPARE(inkIn(image, QRect(0, bottomBand.top(), page.width() / 3, bottomBand.height())), 0);
-        QCOMPARE(inkIn(image, QRect(2 * page.width() / 3, bottomBand.top(), page.width() / 3, bottomBand.height())),
+        QCOMPARE(inkIn(image,
+                       QRect(2 * page.width() / 3, bottomBand.top(), page.width() / 3, bottomBand.height())),
                  0);
     }
 
@@ -359,7 +364,8 @@ private Q_SLOTS:
         doc.setPageSetup(cardSetup());
         doc.setDocument(benchgen::makeLessonTable({6, 2, 9}));
         const QImage small = render(doc, 1, 0.5);
-        const QImage large = render(doc, 1, 2.0).scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage large =
+            render(doc, 1, 2.0).scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         int differing = 0;
         for (int y = 0; y < small.height(); y += 4) {
             const int a = inkIn(small, QRect(0, y, small.width(), 4));
@@ -432,13 +438,17 @@ private Q_SLOTS:
         // that was in the middle, all of it.
         QVERIFY(view.pageCount() >= 4);
         view.scrollToPage(2);
-        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + int(view.pageRect(2).height() * 0.6));
+        view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() +
+                                           int(view.pageRect(2).height() * 0.6));
         const int middle = view.currentPage();
         view.setZoomMode(rt::PagedView::ZoomMode::WholePage);
         QCOMPARE(view.currentPage(), middle);
         const QRectF whole = view.pageRect(middle);
-        QVERIFY2(QRectF(view.viewport()->rect()).contains(whole),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(whole.x()).arg(whole.y()).arg(whole.width()).arg(whole.height())));
+        QVERIFY2(QRectF(view.viewport()->rect()).contains(whole), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                                 .arg(whole.x())
+                                                                                 .arg(whole.y())
+                                                                                 .arg(whole.width())
+                                                                                 .arg(whole.height())));
         view.setZoomPercent(100);
         // Ctrl+wheel: ten points a notch, within bounds.
         QWheelEvent up(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 240),
@@ -548,7 +558,8 @@ private Q_SLOTS:
         // Layout buttons.
         QCOMPARE(general.DraftLayoutButton->toolTip(), QStringLiteral("Отобразить как черновик"));
         QCOMPARE(general.WebLayoutButton->toolTip(), QStringLiteral("Отобразить как веб-страницу"));
-        QCOMPARE(general.PrintLayoutButton->toolTip(), QStringLiteral("Отобразить в режиме разметки страницы"));
+        QCOMPARE(general.PrintLayoutButton->toolTip(),
+                 QStringLiteral("Отобразить в режиме разметки страницы"));
         general.DraftLayoutButton->click();
         QCOMPARE(view->layoutMode(), rt::PagedView::LayoutMode::Draft);
         QVERIFY(!general.PrintLayoutButton->isChecked());
@@ -568,7 +579,8 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 items << a->text();
         }
-        QCOMPARE(items, (QStringList{"25%", "50%", "75%", "100%", "150%", "По ширине страницы", "Страница целиком"}));
+        QCOMPARE(items, (QStringList{"25%", "50%", "75%", "100%", "150%", "По ширине страницы",
+                                     "Страница целиком"}));
         QCOMPARE(general.ZoomButton->text(), QStringLiteral("66%"));
         menu->actions().at(1)->trigger();
         QCOMPARE(view->zoomPercent(), 50.0);
@@ -598,7 +610,8 @@ private Q_SLOTS:
         const rt::PageRuler::Span span = ruler->span();
         QVERIFY(span.valid);
         // The ruler's text edge sits over the page's text edge in the view.
-        const QPoint viewEdge = view->viewport()->mapTo(&general, QPoint(qRound(view->pageRect(view->currentPage()).left()), 0));
+        const QPoint viewEdge =
+            view->viewport()->mapTo(&general, QPoint(qRound(view->pageRect(view->currentPage()).left()), 0));
         const QPoint rulerPage = ruler->mapTo(&general, QPoint(qRound(span.pageStart), 0));
         QVERIFY(qAbs(viewEdge.x() - rulerPage.x()) <= 1);
 

@@ -42,7 +42,8 @@ void reset(rt::PagedView& view)
 void compareMargins(const QMarginsF& actual, const QMarginsF& expected)
 {
     QVERIFY2(qAbs(actual.left() - expected.left()) < 1e-9 && qAbs(actual.top() - expected.top()) < 1e-9 &&
-                 qAbs(actual.right() - expected.right()) < 1e-9 && qAbs(actual.bottom() - expected.bottom()) < 1e-9,
+                 qAbs(actual.right() - expected.right()) < 1e-9 &&
+                 qAbs(actual.bottom() - expected.bottom()) < 1e-9,
              qPrintable(QStringLiteral("%1 %2 %3 %4")
                             .arg(actual.left())
                             .arg(actual.top())
@@ -61,7 +62,8 @@ private Q_SLOTS:
     {
         const TPaperSetting start = TPaperSetting::startupDefaults();
         QCOMPARE(start, setting("Landscape", "A4", "0,21", "1", "0,21", "1", true));
-        QCOMPARE(TPaperSetting::newCardDefaults(), setting("Landscape", "A4", "0,21", "1", "0,21", "1", false));
+        QCOMPARE(TPaperSetting::newCardDefaults(),
+                 setting("Landscape", "A4", "0,21", "1", "0,21", "1", false));
         QCOMPARE(TPaperSetting::fileDefaults(), TPaperSetting::newCardDefaults());
     }
 
@@ -116,10 +118,14 @@ private Q_SLOTS:
 
     void writesExactBytes()
     {
-        const QByteArray bytes = PaperSetting::write(setting("Landscape", "A4", "0,21", "1", "0,21", "1", true));
-        QCOMPARE(bytes, QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\n"
-                                   "MarginTop=1\r\nMarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n"));
-        const QByteArray hidden = PaperSetting::write(setting("Portrait", "Legal", "2", "2,5", "1,5", "3", false));
+        const QByteArray bytes =
+            PaperSetting::write(setting("Landscape", "A4", "0,21", "1", "0,21", "1", true));
+        QCOMPARE(
+            bytes,
+            QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\n"
+                       "MarginTop=1\r\nMarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n"));
+        const QByteArray hidden =
+            PaperSetting::write(setting("Portrait", "Legal", "2", "2,5", "1,5", "3", false));
         QVERIFY(hidden.endsWith("NoVisibleNumberPage=0\r\n"));
         QCOMPARE(PaperSetting::read(hidden), setting("Portrait", "Legal", "2", "2,5", "1,5", "3", false));
     }
@@ -130,11 +136,11 @@ private Q_SLOTS:
         QTest::addColumn<TPaperSetting>("expected");
         QTest::newRow("no entry: file defaults")
             << QByteArray() << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
-        QTest::newRow("some keys missing")
-            << QByteArray("[paper]\r\nformat=A5\r\nMarginTop=2\r\n")
-            << setting("Landscape", "A5", "0,21", "2", "0,21", "1", false);
+        QTest::newRow("some keys missing") << QByteArray("[paper]\r\nformat=A5\r\nMarginTop=2\r\n")
+                                           << setting("Landscape", "A5", "0,21", "2", "0,21", "1", false);
         QTest::newRow("names in any letter case, values as they stand")
-            << QByteArray("[PAPER]\nORIENTATION=landscape\nFormat=B5\nmarginleft=abc\nNOVISIBLENUMBERPAGE=1\n")
+            << QByteArray(
+                   "[PAPER]\nORIENTATION=landscape\nFormat=B5\nmarginleft=abc\nNOVISIBLENUMBERPAGE=1\n")
             << setting("landscape", "B5", "abc", "1", "0,21", "1", true);
         QTest::newRow("any non-zero number shows page numbers")
             << QByteArray("[paper]\r\nNoVisibleNumberPage=-7\r\n")
@@ -145,7 +151,8 @@ private Q_SLOTS:
             << QByteArray("[paper]\r\nNoVisibleNumberPage=yes\r\n")
             << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
         QTest::newRow("another section is not read")
-            << QByteArray("[other]\r\nformat=A3\r\n") << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
+            << QByteArray("[other]\r\nformat=A3\r\n")
+            << setting("Landscape", "A4", "0,21", "1", "0,21", "1", false);
         const QString seeds = TestEnv::sourceDir() + QStringLiteral("/fuzz/corpus/ini/");
         QTest::newRow("Windows-1251 entry")
             << TestEnv::readFile(seeds + QStringLiteral("paperset_portrait_cp1251.ini"))
@@ -173,9 +180,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("numbers");
         QTest::addColumn<bool>("ok");
         const QMarginsF previous(2, 2, 2, 2);
-        QTest::newRow("start-up defaults")
-            << TPaperSetting::startupDefaults() << QPageLayout::Landscape << QPageSize::A4
-            << QMarginsF(0.21, 1, 0.21, 1) << true << true;
+        QTest::newRow("start-up defaults") << TPaperSetting::startupDefaults() << QPageLayout::Landscape
+                                           << QPageSize::A4 << QMarginsF(0.21, 1, 0.21, 1) << true << true;
         QTest::newRow("portrait legal with points")
             << setting("Portrait", "Legal", "1.5", " 2,5 ", "3", "0", false) << QPageLayout::Portrait
             << QPageSize::Legal << QMarginsF(1.5, 2.5, 3, 0) << false << true;
@@ -183,20 +189,20 @@ private Q_SLOTS:
             << setting("landscape", "A5", "1", "1", "1", "1", true) << QPageLayout::Portrait << QPageSize::A5
             << QMarginsF(1, 1, 1, 1) << true << true;
         QTest::newRow("unknown paper leaves the size")
-            << setting("Landscape", "B5", "1", "1", "1", "1", false) << QPageLayout::Landscape << QPageSize::A4
-            << QMarginsF(1, 1, 1, 1) << false << true;
+            << setting("Landscape", "B5", "1", "1", "1", "1", false) << QPageLayout::Landscape
+            << QPageSize::A4 << QMarginsF(1, 1, 1, 1) << false << true;
         QTest::newRow("paper names are compared exactly")
             << setting("Portrait", "a3", "1", "1", "1", "1", false) << QPageLayout::Portrait << QPageSize::A4
             << QMarginsF(1, 1, 1, 1) << false << true;
         QTest::newRow("each of the nine")
-            << setting("Portrait", "Letter", "1", "1", "1", "1", false) << QPageLayout::Portrait << QPageSize::Letter
-            << QMarginsF(1, 1, 1, 1) << false << true;
+            << setting("Portrait", "Letter", "1", "1", "1", "1", false) << QPageLayout::Portrait
+            << QPageSize::Letter << QMarginsF(1, 1, 1, 1) << false << true;
         QTest::newRow("a margin that is no number keeps that margin")
-            << setting("Portrait", "A4", "1", "широкое", "1", "", true) << QPageLayout::Portrait << QPageSize::A4
-            << QMarginsF(1, 2, 1, 2) << true << false;
+            << setting("Portrait", "A4", "1", "широкое", "1", "", true) << QPageLayout::Portrait
+            << QPageSize::A4 << QMarginsF(1, 2, 1, 2) << true << false;
         QTest::newRow("margins leaving no text area keep all four")
-            << setting("Landscape", "A4", "15", "1", "15", "1", false) << QPageLayout::Landscape << QPageSize::A4
-            << previous << false << false;
+            << setting("Landscape", "A4", "15", "1", "15", "1", false) << QPageLayout::Landscape
+            << QPageSize::A4 << previous << false << false;
         QTest::newRow("negative margins are refused")
             << setting("Portrait", "A4", "-1", "1", "1", "1", false) << QPageLayout::Portrait << QPageSize::A4
             << previous << false << false;
@@ -299,7 +305,10 @@ private Q_SLOTS:
     // The INI fuzzer's seeds and regressions as "PaperSet.ini" entries: the
     // "paperset_*" seeds hold page settings, the other seeds none (they read
     // as the file defaults); whatever is read writes and reads back the same.
-    void fuzzSeedsAndRegressions_data() { QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini")); }
+    void fuzzSeedsAndRegressions_data()
+    {
+        QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini"));
+    }
     void fuzzSeedsAndRegressions()
     {
         QFETCH(QString, path);

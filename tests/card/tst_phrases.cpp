@@ -38,9 +38,9 @@ QByteArray wrapped(const QByteArray& base64, int width, const QByteArray& eol, b
 const QString kLong = QStringLiteral("Организует работу в парах и группах, консультирует, направляет\r\n"
                                      "Выполняют задания по образцу\r\n"
                                      "Оценивают свою работу на уроке\r\n");
-const QStringList kLongPhrases = {QStringLiteral("Организует работу в парах и группах, консультирует, направляет"),
-                                  QStringLiteral("Выполняют задания по образцу"),
-                                  QStringLiteral("Оценивают свою работу на уроке")};
+const QStringList kLongPhrases = {
+    QStringLiteral("Организует работу в парах и группах, консультирует, направляет"),
+    QStringLiteral("Выполняют задания по образцу"), QStringLiteral("Оценивают свою работу на уроке")};
 
 QStringList menuCaptions(const QMenu* menu)
 {
@@ -98,11 +98,13 @@ void TestPhrases::decode_data()
     QTest::newRow("CR alone") << b64("Один\rДва\rТри\r") << three;
     QTest::newRow("mixed breaks") << b64("Один\rДва\nТри\r\n") << three;
     QTest::newRow("empty line between")
-        << b64("Один\r\n\r\nДва\r\n") << QStringList{QStringLiteral("Один"), QString(), QStringLiteral("Два")};
+        << b64("Один\r\n\r\nДва\r\n")
+        << QStringList{QStringLiteral("Один"), QString(), QStringLiteral("Два")};
     QTest::newRow("LF CR is two breaks")
         << b64("Один\n\rДва") << QStringList{QStringLiteral("Один"), QString(), QStringLiteral("Два")};
     QTest::newRow("separator line") << b64("А\r\n-\r\nБ\r\n")
-                                    << QStringList{QStringLiteral("А"), QStringLiteral("-"), QStringLiteral("Б")};
+                                    << QStringList{QStringLiteral("А"), QStringLiteral("-"),
+                                                   QStringLiteral("Б")};
     QTest::newRow("only a break: one empty phrase") << b64("\r\n") << QStringList{QString()};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("blanks only") << QByteArray(" \r\n\t \r\n") << QStringList{};
@@ -132,9 +134,8 @@ void TestPhrases::decode_data()
     QTest::newRow("a byte-order mark after the start stays")
         << b64(QStringLiteral("Да\r\n\uFEFFНет\r\n")) << QStringList{"Да", QStringLiteral("\uFEFFНет")};
     QTest::newRow("not Base64 at all") << QByteArray("!!! ??? ...") << QStringList{};
-    QTest::newRow("invalid UTF-8 becomes replacement characters")
-        << QByteArray("YWL/Yw0K") // "ab\xFFc\r\n"
-        << QStringList{QStringLiteral("ab\uFFFDc")};
+    QTest::newRow("invalid UTF-8 becomes replacement characters") << QByteArray("YWL/Yw0K") // "ab\xFFc\r\n"
+                                                                  << QStringList{QStringLiteral("ab\uFFFDc")};
     QTest::newRow("characters beyond the BMP and ampersands")
         << b64(QStringLiteral("Ура 🎉 & ещё\r\n")) << QStringList{QStringLiteral("Ура 🎉 & ещё")};
 }
@@ -164,8 +165,9 @@ void TestPhrases::hostileInputIsRefused_data()
         << QByteArray(PhraseListFile::kMaxFileSize + 1, 'A') << QStringLiteral("слишком велик");
     QTest::newRow("too many phrases") << b64(QString(PhraseListFile::kMaxPhrases + 1, QLatin1Char('\n')))
                                       << QStringLiteral("больше 5000 строк");
-    QTest::newRow("a phrase too long") << b64(QStringLiteral("a\r\n") + QString(PhraseListFile::kMaxPhraseLength + 1, QLatin1Char('x')))
-                                       << QStringLiteral("Фраза 2");
+    QTest::newRow("a phrase too long")
+        << b64(QStringLiteral("a\r\n") + QString(PhraseListFile::kMaxPhraseLength + 1, QLatin1Char('x')))
+        << QStringLiteral("Фраза 2");
 }
 
 void TestPhrases::hostileInputIsRefused()
@@ -196,7 +198,8 @@ void TestPhrases::missingFileIsAFailure()
 
 void TestPhrases::writerGivesTheCanonicalForm()
 {
-    QCOMPARE(PhraseListFile::encode({QStringLiteral("Да"), QStringLiteral("-")}), QByteArray("0JTQsA0KLQ0K\r\n"));
+    QCOMPARE(PhraseListFile::encode({QStringLiteral("Да"), QStringLiteral("-")}),
+             QByteArray("0JTQsA0KLQ0K\r\n"));
     QStringList five;
     for (int i = 1; i <= 5; ++i)
         five << QStringLiteral("Фраза номер %1").arg(i);
@@ -238,7 +241,8 @@ void TestPhrases::writerRoundTrip()
         const QByteArray line = lines.at(i).chopped(1);
         QVERIFY(line.size() == 76 || (i + 2 == lines.size() && line.size() <= 76));
         for (char ch : line)
-            QVERIFY(QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=").contains(ch));
+            QVERIFY(QByteArrayView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=")
+                        .contains(ch));
     }
     // A strict decoder gives every phrase followed by CR LF.
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray(bytes).replace("\r\n", ""),
@@ -268,7 +272,8 @@ void TestPhrases::writerRefusesWhatCouldNotBeReadBack()
     QVERIFY(!writer.write(QStringList(PhraseListFile::kMaxPhrases + 1, QStringLiteral("x")), &buffer));
     QVERIFY(!writer.write({QString(PhraseListFile::kMaxPhraseLength + 1, QLatin1Char('x'))}, &buffer));
     // Within the count and length limits, but too big as a file.
-    QVERIFY(!writer.write(QStringList(1000, QString(PhraseListFile::kMaxPhraseLength, QChar(0x0416))), &buffer));
+    QVERIFY(
+        !writer.write(QStringList(1000, QString(PhraseListFile::kMaxPhraseLength, QChar(0x0416))), &buffer));
     QVERIFY(writer.errorString().startsWith(QStringLiteral("Список фраз не может быть сохранён")));
     QCOMPARE(buffer.size(), 0);
 }
@@ -307,7 +312,8 @@ void TestPhrases::menusFromLists()
     menus.setMenuDir(dir);
     menus.PopupGeneration();
 
-    QCOMPARE(menuCaptions(menus.ContentLessMenu()), (QStringList{"Организационный момент", "-", "Рефлексия"}));
+    QCOMPARE(menuCaptions(menus.ContentLessMenu()),
+             (QStringList{"Организационный момент", "-", "Рефлексия"}));
     QCOMPARE(menuNames(menus.ContentLessMenu()), (QStringList{"Stg0", "Stg1", "Stg2"}));
     QVERIFY(menus.ContentLessMenu()->actions().at(1)->isSeparator());
     QCOMPARE(menuCaptions(menus.ActivityTeacher()), (QStringList{"Вопросы && ответы", "", "Tab и &&P"}));
@@ -316,7 +322,8 @@ void TestPhrases::menusFromLists()
         QVERIFY(!a->icon().isNull());
         QVERIFY(a->shortcut().isEmpty());
     }
-    QCOMPARE(PhraseMenus::phraseOf(menus.ActivityTeacher()->actions().at(0)), QStringLiteral("Вопросы & ответы"));
+    QCOMPARE(PhraseMenus::phraseOf(menus.ActivityTeacher()->actions().at(0)),
+             QStringLiteral("Вопросы & ответы"));
     // Lists that are missing or say nothing.
     for (QMenu* m : {menus.StudentActivity(), menus.LichNostMenu(), menus.RegulMenu(), menus.PoznMenu(),
                      menus.CommMenu()})
@@ -380,8 +387,9 @@ void TestPhrases::menuOfEachColumn_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("menu");
-    const QStringList names = {"", "ContentLessMenu", "", "", "ActivityTeacher", "StudentActivity", "",
-                               "LichNostMenu", "RegulMenu", "PoznMenu", "CommMenu"};
+    const QStringList names = {
+        "", "ContentLessMenu", "",          "",         "ActivityTeacher", "StudentActivity",
+        "", "LichNostMenu",    "RegulMenu", "PoznMenu", "CommMenu"};
     for (int c = 0; c < names.size(); ++c)
         QTest::addRow("column %d", c) << c << names.at(c);
 }
@@ -405,7 +413,8 @@ void TestPhrases::shippedListsMatchTheirSources()
         QStringList phrases;
         PhraseListFile reader;
         QVERIFY2(reader.readFile(staged + name, phrases), qPrintable(name + reader.errorString()));
-        QString source = QString::fromUtf8(TestEnv::readFile(sources + name.chopped(4) + QStringLiteral(".txt")));
+        QString source =
+            QString::fromUtf8(TestEnv::readFile(sources + name.chopped(4) + QStringLiteral(".txt")));
         QCOMPARE(phrases, PhraseListFile::splitLines(source));
         // Every line is a phrase or a separator: no empty items.
         QVERIFY(!phrases.contains(QString()));
@@ -420,7 +429,8 @@ void TestPhrases::shippedListsMatchTheirSources()
 // and writes and reads back the same.
 void TestPhrases::fuzzSeedsAndRegressions_data()
 {
-    QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("phrases"), QStringLiteral("tests/card/regressions/phrases")));
+    QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("phrases"),
+                                      QStringLiteral("tests/card/regressions/phrases")));
 }
 
 void TestPhrases::fuzzSeedsAndRegressions()

@@ -3,8 +3,8 @@
 #include <QDebug>
 #include <QDialog>
 
-QMessageBox::StandardButton FakeDialogs::message(QWidget*, Icon icon, const QString& caption, const QString& text,
-                                                 QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton FakeDialogs::message(QWidget*, Icon icon, const QString& caption,
+                                                 const QString& text, QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton)
 {
     messages.append(MessageCall{icon, caption, text, buttons});

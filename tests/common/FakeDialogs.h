@@ -44,8 +44,8 @@ public:
     // Answer every message box with the same button instead of failing.
     std::optional<QMessageBox::StandardButton> defaultMessageAnswer;
 
-    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption, const QString& text,
-                                        QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget* parent, Icon icon, const QString& caption,
+                                        const QString& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
     std::optional<FileAnswer> openFile(QWidget* parent, const FileRequest& request) override;
     std::optional<FileAnswer> saveFile(QWidget* parent, const FileRequest& request) override;

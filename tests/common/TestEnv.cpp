@@ -9,8 +9,8 @@
 #include <QTest>
 
 namespace {
-const char* const kVariables[6] = {"ALLUSERSPROFILE", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                                   "XDG_DATA_HOME",   "HOME",            "XDG_RUNTIME_DIR"};
+const char* const kVariables[6] = {
+    "ALLUSERSPROFILE", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "HOME", "XDG_RUNTIME_DIR"};
 }
 
 TestEnv::TestEnv(bool withData)
@@ -47,8 +47,8 @@ TestEnv::~TestEnv()
     while (it.hasNext()) {
         const QString p = it.next();
         if (!QFileInfo(p).isSymLink())
-            QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::ReadOwner |
-                                         QFileDevice::ExeOwner);
+            QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner |
+                                         QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
 }
 
@@ -121,7 +121,8 @@ bool TestEnv::copyTree(const QString& from, const QString& to)
         return false;
     QDir().mkpath(to);
     bool ok = true;
-    const QFileInfoList entries = source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QFileInfoList entries =
+        source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo& info : entries) {
         const QString target = QDir(to).filePath(info.fileName());
         if (info.isDir())

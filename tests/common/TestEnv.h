@@ -14,10 +14,10 @@ public:
     ~TestEnv();
 
     bool isValid() const { return m_dir.isValid(); }
-    QString root() const;    // the all-users root (ALLUSERSPROFILE)
-    QString dataDir() const; // root + "/ЗИВ Веленор/"
-    QString home() const;    // the fake home folder
-    QString tmpDir() const;  // the user's temporary directory of the product
+    QString root() const;                        // the all-users root (ALLUSERSPROFILE)
+    QString dataDir() const;                     // root + "/ЗИВ Веленор/"
+    QString home() const;                        // the fake home folder
+    QString tmpDir() const;                      // the user's temporary directory of the product
     QString path(const QString& relative) const; // below the temporary test folder
 
     static QString stagedDataDir(); // <build>/allusers/ЗИВ Веленор/

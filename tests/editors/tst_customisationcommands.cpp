@@ -1,8 +1,8 @@
 #include "TemplateFixtures.h"
 #include "TypeText.h"
+#include "app/AppTestSupport.h"
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
-#include "app/AppTestSupport.h"
 
 #include "app/Main.h"
 #include "app/MainCommands.h"

@@ -122,7 +122,8 @@ void TestPhraseEditor::opensTheListInFileOrder()
     QVERIFY(!o.form.SpeedButton1->isEnabled());
     QVERIFY(!o.form.SpeedButton2->isEnabled());
     QCOMPARE(o.form.listPath(), o.path);
-    QCOMPARE(o.form.Label2->text(), QStringLiteral("Для редактирования пункта меню, дважды щёлкните по нему."));
+    QCOMPARE(o.form.Label2->text(),
+             QStringLiteral("Для редактирования пункта меню, дважды щёлкните по нему."));
     QCOMPARE(o.form.SpeedButton1->toolTip(), QStringLiteral("Поднять пункт меню вверх"));
     QCOMPARE(o.form.SpeedButton2->toolTip(), QStringLiteral("Опустить пункт меню вниз"));
     QCOMPARE(o.form.findChild<QListWidget*>(QStringLiteral("ListBox1")), o.form.ListBox1);
@@ -200,78 +201,62 @@ void TestPhraseEditor::listOperations_data()
         << QStringList{a, b, c, QStringLiteral(" слово ")} << true << 3;
     QTest::newRow("blank-only phrase adds nothing but enables OK")
         << Steps([](Opened& o) { o.add(QStringLiteral("  ")); }) << kThree << true << -1;
-    QTest::newRow("Enter in the empty field")
-        << Steps([](Opened& o) {
-               o.form.BitBtn1->click();
-               QVERIFY(!o.form.Form3->BitBtn1->isEnabled());
-               QTest::keyClick(o.form.Form3->Edit1, Qt::Key_Return);
-               QVERIFY(!o.form.Form3->isVisible());
-           })
-        << kThree << true << -1;
-    QTest::newRow("item dialog cancelled")
-        << Steps([](Opened& o) {
-               o.form.BitBtn1->click();
-               typeText(o.form.Form3->Edit1, QStringLiteral("не нужно"));
-               o.form.Form3->BitBtn2->click();
-               QVERIFY(!o.form.Form3->isVisible());
-               QVERIFY(o.form.Form3->Edit1->text().isEmpty());
-           })
-        << kThree << false << -1;
-    QTest::newRow("double click changes the phrase in place")
-        << Steps([](Opened& o) {
-               o.doubleClick(1);
-               QVERIFY(o.form.Form3->isVisible());
-               QCOMPARE(o.form.Form3->Edit1->text(), kThree[1]);
-               QVERIFY(o.form.Form3->BitBtn1->isEnabled());
-               o.form.Form3->Edit1->selectAll();
-               typeText(o.form.Form3->Edit1, QStringLiteral("Открытие нового знания"));
-               o.form.Form3->BitBtn1->click();
-           })
-        << QStringList{a, QStringLiteral("Открытие нового знания"), c} << true << 1;
-    QTest::newRow("change to blanks keeps the phrase")
-        << Steps([](Opened& o) {
-               o.doubleClick(0);
-               o.form.Form3->Edit1->selectAll();
-               o.type(QStringLiteral("   "));
-           })
-        << kThree << true << 0;
-    QTest::newRow("delete selects the last")
-        << Steps([](Opened& o) {
-               o.select(0);
-               o.form.BitBtn2->click();
-           })
-        << QStringList{b, c} << true << 1;
+    QTest::newRow("Enter in the empty field") << Steps([](Opened& o) {
+        o.form.BitBtn1->click();
+        QVERIFY(!o.form.Form3->BitBtn1->isEnabled());
+        QTest::keyClick(o.form.Form3->Edit1, Qt::Key_Return);
+        QVERIFY(!o.form.Form3->isVisible());
+    }) << kThree << true << -1;
+    QTest::newRow("item dialog cancelled") << Steps([](Opened& o) {
+        o.form.BitBtn1->click();
+        typeText(o.form.Form3->Edit1, QStringLiteral("не нужно"));
+        o.form.Form3->BitBtn2->click();
+        QVERIFY(!o.form.Form3->isVisible());
+        QVERIFY(o.form.Form3->Edit1->text().isEmpty());
+    }) << kThree << false << -1;
+    QTest::newRow("double click changes the phrase in place") << Steps([](Opened& o) {
+        o.doubleClick(1);
+        QVERIFY(o.form.Form3->isVisible());
+        QCOMPARE(o.form.Form3->Edit1->text(), kThree[1]);
+        QVERIFY(o.form.Form3->BitBtn1->isEnabled());
+        o.form.Form3->Edit1->selectAll();
+        typeText(o.form.Form3->Edit1, QStringLiteral("Открытие нового знания"));
+        o.form.Form3->BitBtn1->click();
+    }) << QStringList{a, QStringLiteral("Открытие нового знания"), c}
+                                                              << true << 1;
+    QTest::newRow("change to blanks keeps the phrase") << Steps([](Opened& o) {
+        o.doubleClick(0);
+        o.form.Form3->Edit1->selectAll();
+        o.type(QStringLiteral("   "));
+    }) << kThree << true << 0;
+    QTest::newRow("delete selects the last") << Steps([](Opened& o) {
+        o.select(0);
+        o.form.BitBtn2->click();
+    }) << QStringList{b, c} << true << 1;
     QTest::newRow("delete with nothing selected")
         << Steps([](Opened& o) { o.form.BitBtn2->click(); }) << kThree << true << 2;
-    QTest::newRow("delete everything")
-        << Steps([](Opened& o) {
-               for (int i = 0; i < 3; ++i) {
-                   o.select(0);
-                   o.form.BitBtn2->click();
-               }
-               QVERIFY(!o.form.BitBtn2->isEnabled());
-           })
-        << QStringList{} << true << -1;
-    QTest::newRow("move up")
-        << Steps([](Opened& o) {
-               o.select(2);
-               o.form.SpeedButton1->click();
-           })
-        << QStringList{a, c, b} << true << 1;
-    QTest::newRow("move down twice to the end")
-        << Steps([](Opened& o) {
-               o.select(0);
-               o.form.SpeedButton2->click();
-               o.form.SpeedButton2->click();
-               o.form.SpeedButton2Click(); // past the end: nothing happens
-           })
-        << QStringList{b, c, a} << true << 2;
-    QTest::newRow("move without a selection")
-        << Steps([](Opened& o) {
-               o.form.SpeedButton1Click();
-               o.form.SpeedButton2Click();
-           })
-        << kThree << false << -1;
+    QTest::newRow("delete everything") << Steps([](Opened& o) {
+        for (int i = 0; i < 3; ++i) {
+            o.select(0);
+            o.form.BitBtn2->click();
+        }
+        QVERIFY(!o.form.BitBtn2->isEnabled());
+    }) << QStringList{} << true << -1;
+    QTest::newRow("move up") << Steps([](Opened& o) {
+        o.select(2);
+        o.form.SpeedButton1->click();
+    }) << QStringList{a, c, b}
+                             << true << 1;
+    QTest::newRow("move down twice to the end") << Steps([](Opened& o) {
+        o.select(0);
+        o.form.SpeedButton2->click();
+        o.form.SpeedButton2->click();
+        o.form.SpeedButton2Click(); // past the end: nothing happens
+    }) << QStringList{b, c, a} << true << 2;
+    QTest::newRow("move without a selection") << Steps([](Opened& o) {
+        o.form.SpeedButton1Click();
+        o.form.SpeedButton2Click();
+    }) << kThree << false << -1;
 }
 
 void TestPhraseEditor::listOperations()

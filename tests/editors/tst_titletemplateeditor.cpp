@@ -96,8 +96,10 @@ void TestTitleTemplateEditor::windowLayoutAndTexts()
 {
     Window w;
     QCOMPARE(w.form.windowTitle(), QStringLiteral("Редактирование шаблона титульного листа"));
-    QVERIFY(w.form.findChild<QLabel*>(QStringLiteral("Label1"))->text().startsWith(
-        QStringLiteral("В этом мастере вы можете задать настройки шрифта и выравнивания")));
+    QVERIFY(
+        w.form.findChild<QLabel*>(QStringLiteral("Label1"))
+            ->text()
+            .startsWith(QStringLiteral("В этом мастере вы можете задать настройки шрифта и выравнивания")));
     QCOMPARE(w.editor.Button1->text(), QStringLiteral("Сбросить настройки шаблона"));
     QCOMPARE(w.editor.BitBtn2->text(), QStringLiteral("OK"));
     QCOMPARE(w.editor.BitBtn1->text(), QStringLiteral("Отмена"));
@@ -197,8 +199,10 @@ void TestTitleTemplateEditor::formattingWorksWhileLocked_data()
     QTest::addColumn<QByteArray>("button");
     QTest::addColumn<StyleCheck>("applied");
     using Check = StyleCheck;
-    QTest::newRow("bold") << QByteArray("ToolButton40") << Check([](const rt::TextStyle& s) { return s.bold; });
-    QTest::newRow("italic") << QByteArray("ToolButton41") << Check([](const rt::TextStyle& s) { return s.italic; });
+    QTest::newRow("bold") << QByteArray("ToolButton40")
+                          << Check([](const rt::TextStyle& s) { return s.bold; });
+    QTest::newRow("italic") << QByteArray("ToolButton41")
+                            << Check([](const rt::TextStyle& s) { return s.italic; });
     QTest::newRow("underline") << QByteArray("ToolButton42")
                                << Check([](const rt::TextStyle& s) { return s.underline; });
 }

@@ -54,8 +54,9 @@ inline CardFile card(const QString& dataDir, int stages = 3)
     shape.stages = stages;
     c.table = benchgen::makeLessonTable(shape);
     c.titleTemplate = readDocument(dataDir + QStringLiteral("Title.tmp"));
-    c.paperSet = QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\nMarginLeft=1,5\r\nMarginTop=1\r\n"
-                            "MarginRight=1,5\r\nMarginBottom=1\r\nNoVisibleNumberPage=0\r\n");
+    c.paperSet =
+        QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\nMarginLeft=1,5\r\nMarginTop=1\r\n"
+                   "MarginRight=1,5\r\nMarginBottom=1\r\nNoVisibleNumberPage=0\r\n");
     return c;
 }
 

@@ -61,7 +61,9 @@ public:
         } else if (buttons != QMessageBox::Ok) {
             answer = buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::No;
         }
-        say(QStringLiteral("message %1 | %2 | %3").arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))).arg(int(answer)));
+        say(QStringLiteral("message %1 | %2 | %3")
+                .arg(caption, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')))
+                .arg(int(answer)));
         return answer;
     }
     std::optional<FileAnswer> openFile(QWidget*, const FileRequest&) override { return std::nullopt; }
@@ -120,8 +122,9 @@ int main(int argc, char** argv)
     Program::installRussian(app);
 
     ScriptedDialogs dialogs;
-    for (const QString& word : qEnvironmentVariable("SOVAREL_HOST_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
-        dialogs.answers.push_back(word == QLatin1String("Yes") ? QMessageBox::Yes
+    for (const QString& word :
+         qEnvironmentVariable("SOVAREL_HOST_ANSWERS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        dialogs.answers.push_back(word == QLatin1String("Yes")  ? QMessageBox::Yes
                                   : word == QLatin1String("No") ? QMessageBox::No
                                                                 : QMessageBox::Cancel);
     dialogs.saveAs = qEnvironmentVariable("SOVAREL_HOST_SAVE_AS");

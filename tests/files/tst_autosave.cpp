@@ -22,8 +22,8 @@
 #include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -33,8 +33,9 @@ using namespace apptest;
 
 namespace {
 
-const QString kQuestion = QStringLiteral("Во время предыдущего сеанса работы, программа Веленор была аварийно "
-                                         "завершена. Восстановить ваши данные из файлов автосохранения?");
+const QString kQuestion =
+    QStringLiteral("Во время предыдущего сеанса работы, программа Веленор была аварийно "
+                   "завершена. Восстановить ваши данные из файлов автосохранения?");
 
 QStringList listLines(const TestEnv& env)
 {
@@ -149,32 +150,58 @@ private Q_SLOTS:
 
 void TestAutoSave::startUp_data()
 {
-    QTest::addColumn<QString>("interval");   // "AutoSaveTime"; "<absent>": no settings file at all
-    QTest::addColumn<QString>("flag");       // "ShutdownAppNormal"; empty: absent
-    QTest::addColumn<QString>("older");      // the older autosave file: crashed, alive, ended, declined, reserved
-    QTest::addColumn<bool>("otherCopy");     // another editor is running
-    QTest::addColumn<QString>("checked");    // interval items checked after start-up
-    QTest::addColumn<int>("timerMs");        // 0: timer off
-    QTest::addColumn<bool>("oldDeleted");    // the older autosave file and its line
-    QTest::addColumn<bool>("asked");         // the recovery question
+    QTest::addColumn<QString>("interval"); // "AutoSaveTime"; "<absent>": no settings file at all
+    QTest::addColumn<QString>("flag");     // "ShutdownAppNormal"; empty: absent
+    QTest::addColumn<QString>("older");  // the older autosave file: crashed, alive, ended, declined, reserved
+    QTest::addColumn<bool>("otherCopy"); // another editor is running
+    QTest::addColumn<QString>("checked"); // interval items checked after start-up
+    QTest::addColumn<int>("timerMs");     // 0: timer off
+    QTest::addColumn<bool>("oldDeleted"); // the older autosave file and its line
+    QTest::addColumn<bool>("asked");      // the recovery question
 
     // A crashed run's work is never deleted because of the shared flag, nor
     // left unoffered because another copy runs.
-    QTest::newRow("no settings file") << "<absent>" << "" << "crashed" << false << "N26" << 0 << false << false;
-    QTest::newRow("interval 7, flag says normal") << "7" << "1" << "crashed" << false << "" << 7 * 60000 << false << true;
-    QTest::newRow("interval 20") << "20" << "0" << "crashed" << false << "" << 20 * 60000 << false << true;
-    QTest::newRow("interval 10") << "10" << "0" << "crashed" << false << "N101" << 10 * 60000 << false << true;
-    QTest::newRow("Никогда") << "none" << "0" << "crashed" << false << "N26" << 0 << false << false;
-    QTest::newRow("another copy runs") << "5" << "1" << "crashed" << true << "N51" << 5 * 60000 << false << true;
-    QTest::newRow("not a number") << "abc" << "1" << "crashed" << false << "N26" << 0 << false << false;
+    QTest::newRow("no settings file") << "<absent>"
+                                      << ""
+                                      << "crashed" << false << "N26" << 0 << false << false;
+    QTest::newRow("interval 7, flag says normal") << "7"
+                                                  << "1"
+                                                  << "crashed" << false << "" << 7 * 60000 << false << true;
+    QTest::newRow("interval 20") << "20"
+                                 << "0"
+                                 << "crashed" << false << "" << 20 * 60000 << false << true;
+    QTest::newRow("interval 10") << "10"
+                                 << "0"
+                                 << "crashed" << false << "N101" << 10 * 60000 << false << true;
+    QTest::newRow("Никогда") << "none"
+                             << "0"
+                             << "crashed" << false << "N26" << 0 << false << false;
+    QTest::newRow("another copy runs") << "5"
+                                       << "1"
+                                       << "crashed" << true << "N51" << 5 * 60000 << false << true;
+    QTest::newRow("not a number") << "abc"
+                                  << "1"
+                                  << "crashed" << false << "N26" << 0 << false << false;
     // Files of runs that are alive are neither offered nor deleted.
-    QTest::newRow("alive") << "10" << "0" << "alive" << false << "N101" << 10 * 60000 << false << false;
-    QTest::newRow("alive, flag says normal") << "30" << "1" << "alive" << true << "N301" << 30 * 60000 << false << false;
+    QTest::newRow("alive") << "10"
+                           << "0"
+                           << "alive" << false << "N101" << 10 * 60000 << false << false;
+    QTest::newRow("alive, flag says normal") << "30"
+                                             << "1"
+                                             << "alive" << true << "N301" << 30 * 60000 << false << false;
     // What is no longer needed goes, with autosave on or off.
-    QTest::newRow("ended normally") << "15" << "0" << "ended" << false << "N151" << 15 * 60000 << true << false;
-    QTest::newRow("declined") << "15" << "1" << "declined" << false << "N151" << 15 * 60000 << true << false;
-    QTest::newRow("reserved, never written") << "5" << "0" << "reserved" << false << "N51" << 5 * 60000 << true << false;
-    QTest::newRow("declined, Никогда") << "none" << "1" << "declined" << false << "N26" << 0 << true << false;
+    QTest::newRow("ended normally") << "15"
+                                    << "0"
+                                    << "ended" << false << "N151" << 15 * 60000 << true << false;
+    QTest::newRow("declined") << "15"
+                              << "1"
+                              << "declined" << false << "N151" << 15 * 60000 << true << false;
+    QTest::newRow("reserved, never written") << "5"
+                                             << "0"
+                                             << "reserved" << false << "N51" << 5 * 60000 << true << false;
+    QTest::newRow("declined, Никогда") << "none"
+                                       << "1"
+                                       << "declined" << false << "N26" << 0 << true << false;
 }
 
 void TestAutoSave::startUp()
@@ -245,7 +272,8 @@ void TestAutoSave::startUp()
         QVERIFY(CardAutoSave::isAutoSaveName(QFileInfo(own).fileName()));
         QCOMPARE(QFileInfo(own).absolutePath() + QLatin1Char('/'), env.tmpDir());
         FileLock probe;
-        QCOMPARE(probe.tryLock(CardAutoSave::lockPathOf(own), FileLock::Open::Existing), FileLock::Status::Busy);
+        QCOMPARE(probe.tryLock(CardAutoSave::lockPathOf(own), FileLock::Open::Existing),
+                 FileLock::Status::Busy);
         expected << own;
     } else {
         QVERIFY(w.card().AutoSaveFileName().isEmpty());
@@ -719,7 +747,8 @@ void TestAutoSave::recoveryCloseQuestion()
 void TestAutoSave::repairFilesAtStart_data()
 {
     QTest::addColumn<int>("ageDays");
-    QTest::addColumn<int>("savedCard"); // 0: never saved; 1: saved after the copy; -1: its file was saved before it
+    QTest::addColumn<int>(
+        "savedCard"); // 0: never saved; 1: saved after the copy; -1: its file was saved before it
     QTest::addColumn<bool>("removed");
 
     QTest::newRow("fresh, not saved") << 1 << 0 << false;
@@ -748,7 +777,8 @@ void TestAutoSave::repairFilesAtStart()
         QVERIFY(TestEnv::writeFile(marker, card.toUtf8()));
     }
     // A marker whose copy is gone goes in any case.
-    const QString strayMarker = env.tmpDir() + QStringLiteral("Repair_99999.svk") + CardAutoSave::kSavedSuffix;
+    const QString strayMarker =
+        env.tmpDir() + QStringLiteral("Repair_99999.svk") + CardAutoSave::kSavedSuffix;
     QVERIFY(TestEnv::writeFile(strayMarker, "/nowhere.svk"));
 
     TForm1 w(dialogs);
@@ -792,13 +822,20 @@ void TestAutoSave::saveNameFromTheTopic_data()
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("topic") << "Сложение дробей" << "Сложение дробей.svk";
-    QTest::newRow("none") << "" << "Урок.svk";
-    QTest::newRow("blanks only") << "   " << "Урок.svk";
-    QTest::newRow("separators and reserved characters") << "Дроби: 1/2 и 3\\4 <повтор>?" << "Дроби 1 2 и 3 4 повтор.svk";
-    QTest::newRow("line breaks and tabs") << "Первая\nвторая\tтретья" << "Первая вторая третья.svk";
-    QTest::newRow("leading and trailing dots") << "..скрытая тема.." << "скрытая тема.svk";
-    QTest::newRow("dots only") << "..." << "Урок.svk";
+    QTest::newRow("topic") << "Сложение дробей"
+                           << "Сложение дробей.svk";
+    QTest::newRow("none") << ""
+                          << "Урок.svk";
+    QTest::newRow("blanks only") << "   "
+                                 << "Урок.svk";
+    QTest::newRow("separators and reserved characters") << "Дроби: 1/2 и 3\\4 <повтор>?"
+                                                        << "Дроби 1 2 и 3 4 повтор.svk";
+    QTest::newRow("line breaks and tabs") << "Первая\nвторая\tтретья"
+                                          << "Первая вторая третья.svk";
+    QTest::newRow("leading and trailing dots") << "..скрытая тема.."
+                                               << "скрытая тема.svk";
+    QTest::newRow("dots only") << "..."
+                               << "Урок.svk";
     QTest::newRow("long") << QString(300, QChar(0x0416)) << QString(120, QChar(0x0416)) + ".svk";
 }
 

@@ -24,7 +24,8 @@ QList<CardArchive::Entry> sampleEntries()
     QByteArray table;
     QRandomGenerator rng(7);
     for (int i = 0; i < 4000; ++i)
-        table += "<p style=\"0\"><t style=\"0\">Этап " + QByteArray::number(rng.bounded(100000)) + "</t></p>\n";
+        table +=
+            "<p style=\"0\"><t style=\"0\">Этап " + QByteArray::number(rng.bounded(100000)) + "</t></p>\n";
     return {{u"Main.xml"_s, QByteArray("<name>\r\nМатематика\r\n</name>\r\n")},
             {u"table.rvf"_s, table},
             {u"Title.rvf"_s, QByteArray("<?xml version=\"1.0\"?><sovarel-document/>")},
@@ -89,7 +90,8 @@ void TestCardArchive::roundTrip()
 void TestCardArchive::writesTheContainerFormat()
 {
     const QByteArray zip = sampleArchive();
-    QCOMPARE(zipfix::entryNames(zip), (QList<QByteArray>{"Main.xml", "table.rvf", "Title.rvf", "PaperSet.ini"}));
+    QCOMPARE(zipfix::entryNames(zip),
+             (QList<QByteArray>{"Main.xml", "table.rvf", "Title.rvf", "PaperSet.ini"}));
     QVERIFY(!zip.contains("PK\x06\x06")); // Zip64 end record
     QVERIFY(!zip.contains("PK\x06\x07")); // Zip64 end locator
     for (int i = 0; i < 4; ++i) {
@@ -106,8 +108,8 @@ void TestCardArchive::writesTheContainerFormat()
             QVERIFY2(id != 0x0001, "Zip64 extra field");
             if (id == 0x9901) {
                 aes = true;
-                QCOMPARE(uchar(zip[x + 8]), uchar(3));  // AES-256
-                QCOMPARE(u16(x + 9), quint16(8));       // Deflate
+                QCOMPARE(uchar(zip[x + 8]), uchar(3)); // AES-256
+                QCOMPARE(u16(x + 9), quint16(8));      // Deflate
             }
             x += 4 + size;
         }
@@ -149,8 +151,8 @@ void TestCardArchive::readsWhatSevenZipWrites()
     QVERIFY2(!zipfix::sevenZip().isEmpty(), "the 7z tool (p7zip-full) is needed");
     QTemporaryDir dir;
     const QList<CardArchive::Entry> entries = sampleEntries();
-    QStringList arguments = {u"a"_s, u"-tzip"_s, u"-mem=AES256"_s, u"-p"_s + Password, u"-mx=1"_s,
-                             dir.filePath(u"card.svk"_s)};
+    QStringList arguments = {
+        u"a"_s, u"-tzip"_s, u"-mem=AES256"_s, u"-p"_s + Password, u"-mx=1"_s, dir.filePath(u"card.svk"_s)};
     for (const CardArchive::Entry& e : entries) {
         QFile f(dir.filePath(e.name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -178,8 +180,8 @@ void TestCardArchive::readsWhatSevenZipWrites()
 // to letter case and handed back under the spelling asked for.
 void TestCardArchive::readsOnlyWhatIsWanted()
 {
-    const QByteArray zip = zipfix::makeZip({{"MAIN.XML", "main"}, {"readme.txt", "other"}, {"table.rvf", "t"}},
-                                           "", Password.toUtf8());
+    const QByteArray zip = zipfix::makeZip(
+        {{"MAIN.XML", "main"}, {"readme.txt", "other"}, {"table.rvf", "t"}}, "", Password.toUtf8());
     CardArchive archive(Password);
     QHash<QString, QByteArray> found;
     found.insert(u"kept"_s, "x");
@@ -226,7 +228,7 @@ void TestCardArchive::hostileInput_data()
     QByteArray tampered = good;
     const qsizetype local = good.indexOf("PK\x03\x04", 4);
     const int headerExtra = uchar(good[local + 26]) + uchar(good[local + 28]); // name and extra field lengths
-    const qsizetype tableData = local + 30 + headerExtra + 18 + 2000; // past salt and verifier
+    const qsizetype tableData = local + 30 + headerExtra + 18 + 2000;          // past salt and verifier
     tampered[tableData] = char(uchar(tampered[tableData]) ^ 0x01);
     QTest::newRow("data changed") << tampered << Error::ChecksumError << u"table.rvf"_s;
 
@@ -235,15 +237,15 @@ void TestCardArchive::hostileInput_data()
     QTest::newRow("entry over 64 MiB") << zipfix::makeZip({{"table.rvf", big}}, "zip:compression-level=9")
                                        << Error::EntryTooLarge << u"table.rvf"_s;
     // 40 MiB of zeros in about 40 KB: more than 1000 times the archive.
-    QTest::newRow("zip bomb")
-        << zipfix::makeZip({{"table.rvf", QByteArray(40 * 1024 * 1024, '\0')}}, "zip:compression-level=9")
-        << Error::CompressionBomb << u"table.rvf"_s;
+    QTest::newRow("zip bomb") << zipfix::makeZip({{"table.rvf", QByteArray(40 * 1024 * 1024, '\0')}},
+                                                 "zip:compression-level=9")
+                              << Error::CompressionBomb << u"table.rvf"_s;
 
     QList<zipfix::RawEntry> many;
     for (int i = 0; i < 3000; ++i)
         many.append({"f" + QByteArray::number(i) + ".txt", "x"});
-    QTest::newRow("thousands of entries") << zipfix::makeZip(many, "zip:compression=store") << Error::TooManyEntries
-                                          << QString();
+    QTest::newRow("thousands of entries")
+        << zipfix::makeZip(many, "zip:compression=store") << Error::TooManyEntries << QString();
 
     QTest::newRow("same name twice") << zipfix::makeZip({{"Main.xml", "a"}, {"Main.xml", "b"}}, "", pw)
                                      << Error::DuplicateEntry << u"Main.xml"_s;
@@ -269,7 +271,7 @@ void TestCardArchive::hostileInput()
 
 void TestCardArchive::entryNames_data()
 {
-    QTest::addColumn<QByteArray>("name"); // as handed to libarchive (UTF-8)
+    QTest::addColumn<QByteArray>("name");   // as handed to libarchive (UTF-8)
     QTest::addColumn<QByteArray>("stored"); // as it stands in the archive (CP866)
     QTest::addColumn<bool>("bare");
 
@@ -300,8 +302,8 @@ void TestCardArchive::entryNames()
     QFETCH(QByteArray, stored);
     QFETCH(bool, bare);
 
-    const QByteArray zip =
-        zipfix::makeZip({{"table.rvf", "table"}, {name, "payload"}}, "zip:hdrcharset=CP866", Password.toUtf8());
+    const QByteArray zip = zipfix::makeZip({{"table.rvf", "table"}, {name, "payload"}},
+                                           "zip:hdrcharset=CP866", Password.toUtf8());
     QVERIFY(zip.contains(stored));
     CardArchive archive(Password);
     QHash<QString, QByteArray> found;
@@ -327,7 +329,8 @@ void TestCardArchive::writerRefusesBadNames()
 // A device that refuses to take the bytes.
 void TestCardArchive::writeFailureIsReported()
 {
-    QFile readOnly(QDir::temp().filePath(u"sovarel-cardarchive-%1"_s.arg(QCoreApplication::applicationPid())));
+    QFile readOnly(
+        QDir::temp().filePath(u"sovarel-cardarchive-%1"_s.arg(QCoreApplication::applicationPid())));
     QVERIFY(readOnly.open(QIODevice::WriteOnly));
     readOnly.close();
     QVERIFY(readOnly.open(QIODevice::ReadOnly));

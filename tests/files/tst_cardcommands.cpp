@@ -26,8 +26,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace apptest;
 
@@ -65,7 +65,8 @@ struct Snapshot
     }
     bool cardEquals(const Snapshot& o) const
     {
-        return titlePage == o.titlePage && table == o.table && titleTemplate == o.titleTemplate && paper == o.paper;
+        return titlePage == o.titlePage && table == o.table && titleTemplate == o.titleTemplate &&
+               paper == o.paper;
     }
 };
 
@@ -162,27 +163,42 @@ void TestCardCommands::commandsAreWired()
     c.N3->trigger();
     QCOMPARE(dialogs().files.size(), 2);
     QVERIFY(!dialogs().files.constLast().save);
-    QVERIFY(dialogs().files.constLast().request.filters.constFirst().endsWith(QStringLiteral("(SVK) (*.svk)")));
+    QVERIFY(
+        dialogs().files.constLast().request.filters.constFirst().endsWith(QStringLiteral("(SVK) (*.svk)")));
     QCOMPARE(dialogs().unexpectedCalls, 0);
 }
 
 void TestCardCommands::saveNames_data()
 {
-    QTest::addColumn<QString>("current");  // FName before, relative; empty: never saved
+    QTest::addColumn<QString>("current"); // FName before, relative; empty: never saved
     QTest::addColumn<bool>("saveAs");
-    QTest::addColumn<QString>("chosen");   // the Save dialog's answer; empty: cancelled; "-": no dialog
-    QTest::addColumn<QString>("written");  // the file written; empty: none
-    QTest::addColumn<QString>("caption");  // the caption after
+    QTest::addColumn<QString>("chosen");  // the Save dialog's answer; empty: cancelled; "-": no dialog
+    QTest::addColumn<QString>("written"); // the file written; empty: none
+    QTest::addColumn<QString>("caption"); // the caption after
 
     const QString n = QStringLiteral("Безимени.svk");
-    QTest::newRow("new card, урок.txt") << "" << false << "урок.txt" << "урок.txt.svk" << "урок.txt.svk";
-    QTest::newRow("new card, no extension") << "" << false << "урок" << "урок.svk" << "урок.svk";
-    QTest::newRow("new card, dialog cancelled") << "" << false << "" << "" << n;
-    QTest::newRow("opened Урок.SVK") << "Урок.SVK" << false << "-" << "Урок.SVK.svk" << "Урок.SVK.svk";
-    QTest::newRow("opened урок.svk") << "урок.svk" << false << "-" << "урок.svk" << "урок.svk";
-    QTest::newRow("Save As, урок.txt kept") << "урок.svk" << true << "урок.txt" << "урок.txt" << "урок.txt";
-    QTest::newRow("Save As cancelled, card with a path") << "урок.svk" << true << "" << "урок.svk" << "урок.svk";
-    QTest::newRow("Save As cancelled, new card") << "" << true << "" << "" << n;
+    QTest::newRow("new card, урок.txt") << "" << false << "урок.txt"
+                                        << "урок.txt.svk"
+                                        << "урок.txt.svk";
+    QTest::newRow("new card, no extension") << "" << false << "урок"
+                                            << "урок.svk"
+                                            << "урок.svk";
+    QTest::newRow("new card, dialog cancelled") << "" << false << ""
+                                                << "" << n;
+    QTest::newRow("opened Урок.SVK") << "Урок.SVK" << false << "-"
+                                     << "Урок.SVK.svk"
+                                     << "Урок.SVK.svk";
+    QTest::newRow("opened урок.svk") << "урок.svk" << false << "-"
+                                     << "урок.svk"
+                                     << "урок.svk";
+    QTest::newRow("Save As, урок.txt kept") << "урок.svk" << true << "урок.txt"
+                                            << "урок.txt"
+                                            << "урок.txt";
+    QTest::newRow("Save As cancelled, card with a path") << "урок.svk" << true << ""
+                                                         << "урок.svk"
+                                                         << "урок.svk";
+    QTest::newRow("Save As cancelled, new card") << "" << true << ""
+                                                 << "" << n;
 }
 
 void TestCardCommands::saveNames()
@@ -236,18 +252,20 @@ void TestCardCommands::saveAsCancelledOnANewCardAddsNoExtensionLater()
 
 void TestCardCommands::promptBeforeNewAndOpen_data()
 {
-    QTest::addColumn<bool>("open");     // Open, else New
-    QTest::addColumn<int>("reply");     // to "Сохранить изменения в файле?"
+    QTest::addColumn<bool>("open");      // Open, else New
+    QTest::addColumn<int>("reply");      // to "Сохранить изменения в файле?"
     QTest::addColumn<QString>("saveAs"); // the Save dialog's answer after "Да"; empty: cancelled
-    QTest::addColumn<bool>("runs");     // the command goes on
-    QTest::addColumn<bool>("written");  // the old card was written
+    QTest::addColumn<bool>("runs");      // the command goes on
+    QTest::addColumn<bool>("written");   // the old card was written
 
     for (const bool open : {false, true}) {
         const char* c = open ? "Open" : "New";
         QTest::addRow("%s, Cancel", c) << open << int(QMessageBox::Cancel) << QString() << false << false;
         QTest::addRow("%s, No", c) << open << int(QMessageBox::No) << QString() << true << false;
-        QTest::addRow("%s, Yes, saved", c) << open << int(QMessageBox::Yes) << QStringLiteral("старая") << true << true;
-        QTest::addRow("%s, Yes, dialog cancelled", c) << open << int(QMessageBox::Yes) << QString() << false << false;
+        QTest::addRow("%s, Yes, saved", c)
+            << open << int(QMessageBox::Yes) << QStringLiteral("старая") << true << true;
+        QTest::addRow("%s, Yes, dialog cancelled", c)
+            << open << int(QMessageBox::Yes) << QString() << false << false;
     }
 }
 
@@ -365,7 +383,8 @@ void TestCardCommands::unreadableCardKeepsTheCurrentOne_data()
     QTest::addColumn<QStringList>("captions"); // of the messages shown, in order
 
     const QString readError = QStringLiteral("Ошибка при открытии");
-    QTest::newRow("missing file") << QByteArray("missing") << QStringList{QStringLiteral("Отсутствует файл"), readError};
+    QTest::newRow("missing file") << QByteArray("missing")
+                                  << QStringList{QStringLiteral("Отсутствует файл"), readError};
     QTest::newRow("not an archive") << QByteArray("garbage")
                                     << QStringList{QStringLiteral("Ошибка чтения файла"), readError};
     QTest::newRow("truncated") << QByteArray("truncated")
@@ -446,7 +465,8 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
-    QVERIFY2(!written, qPrintable(QStringLiteral("%1 -> %2").arg(previous.size()).arg(QFileInfo(target).size())));
+    QVERIFY2(!written,
+             qPrintable(QStringLiteral("%1 -> %2").arg(previous.size()).arg(QFileInfo(target).size())));
     QCOMPARE(TestEnv::readFile(target), previous);
     QVERIFY(!w().card().Saved());
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("Урок.svk"));

@@ -50,8 +50,9 @@ CardFile sampleCard()
     card.table.body.push_back(table);
     card.table.body.push_back(rt::emptyParagraph());
     card.titleTemplate = textDocument(u"Тема: тема_урока"_s);
-    card.paperSet = QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\n"
-                               "MarginTop=1\r\nMarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
+    card.paperSet =
+        QByteArray("[paper]\r\norientation=Landscape\r\nformat=A4\r\nMarginLeft=0,21\r\n"
+                   "MarginTop=1\r\nMarginRight=0,21\r\nMarginBottom=1\r\nNoVisibleNumberPage=1\r\n");
     return card;
 }
 
@@ -138,7 +139,8 @@ void TestCardFile::autosaveRoundTrip()
     const std::optional<CardFile> opened = CardFile::unpack(bytes, Password);
     QVERIFY(opened);
     QVERIFY(!opened->generalView);
-    const std::optional<CardFile> whole = CardFile::unpack(bytes, Password, nullptr, CardFile::GeneralView::Read);
+    const std::optional<CardFile> whole =
+        CardFile::unpack(bytes, Password, nullptr, CardFile::GeneralView::Read);
     QVERIFY(whole);
     QVERIFY(*whole == card);
 
@@ -186,12 +188,14 @@ void TestCardFile::unpackFailures_data()
                                         << Kind::BadTitlePage << none << u"Main.xml"_s;
     QTest::newRow("Main.xml broken UTF-8") << zipReplacing("Main.xml", "\xEF\xBB\xBF\xFF\xFE\xFD")
                                            << Kind::BadTitlePage << none << u"Main.xml"_s;
-    QTest::newRow("table.rvf not a document") << zipReplacing("table.rvf", "<html></html>") << Kind::BadDocument
-                                              << none << u"table.rvf"_s;
-    QTest::newRow("Title.rvf cut short") << zipReplacing("Title.rvf", documentBytes(sampleCard().titleTemplate).left(80))
-                                         << Kind::BadDocument << none << u"Title.rvf"_s;
-    QTest::newRow("PaperSet.ini huge") << zipReplacing("PaperSet.ini", QByteArray(CardFile::kMaxPaperSetBytes + 1, ';'))
-                                       << Kind::BadPageSettings << none << u"PaperSet.ini"_s;
+    QTest::newRow("table.rvf not a document")
+        << zipReplacing("table.rvf", "<html></html>") << Kind::BadDocument << none << u"table.rvf"_s;
+    QTest::newRow("Title.rvf cut short")
+        << zipReplacing("Title.rvf", documentBytes(sampleCard().titleTemplate).left(80)) << Kind::BadDocument
+        << none << u"Title.rvf"_s;
+    QTest::newRow("PaperSet.ini huge")
+        << zipReplacing("PaperSet.ini", QByteArray(CardFile::kMaxPaperSetBytes + 1, ';'))
+        << Kind::BadPageSettings << none << u"PaperSet.ini"_s;
     QTest::newRow("not an archive") << QByteArray("PK") << Kind::Archive << CardArchive::Error::NotAnArchive
                                     << QString();
     QTest::newRow("wrong password") << zipfix::makeZip(sampleEntries(), "", "another") << Kind::Archive
@@ -221,27 +225,29 @@ void TestCardFile::openMessages_data()
     QTest::addColumn<QString>("firstCaption");
     QTest::addColumn<QString>("firstText");
 
-    const QString damaged = u"Ошибка чтения файла технологической карты. Возможно файл провреждён или не является "
-                            u"файлом технологической карты."_s;
+    const QString damaged =
+        u"Ошибка чтения файла технологической карты. Возможно файл провреждён или не является "
+        u"файлом технологической карты."_s;
     const QString missing = u"Открываемый файл технологической карты не найден."_s;
     QTest::newRow("file missing") << CardError(Kind::CannotOpen, {}, {}) << Row::FileMissing
                                   << u"Отсутствует файл"_s << missing;
-    for (const auto e : {CardArchive::Error::Empty, CardArchive::Error::NotAnArchive, CardArchive::Error::Damaged,
-                         CardArchive::Error::BadEntryName, CardArchive::Error::TooManyEntries,
-                         CardArchive::Error::CompressionBomb, CardArchive::Error::EntryTooLarge}) {
+    for (const auto e :
+         {CardArchive::Error::Empty, CardArchive::Error::NotAnArchive, CardArchive::Error::Damaged,
+          CardArchive::Error::BadEntryName, CardArchive::Error::TooManyEntries,
+          CardArchive::Error::CompressionBomb, CardArchive::Error::EntryTooLarge}) {
         QTest::addRow("archive error %d", int(e))
             << CardError(e) << Row::Damaged << u"Ошибка чтения файла"_s << damaged;
     }
     const QString readError = u"Ошибка при открытии"_s;
     const QString readText = u"Ошибка чтения файла. Возможно файл повреждён."_s;
-    QTest::newRow("wrong password") << CardError(CardArchive::Error::WrongPassword, u"Main.xml"_s) << Row::None
-                                    << readError << readText;
+    QTest::newRow("wrong password") << CardError(CardArchive::Error::WrongPassword, u"Main.xml"_s)
+                                    << Row::None << readError << readText;
     QTest::newRow("checksum") << CardError(CardArchive::Error::ChecksumError, u"table.rvf"_s) << Row::None
                               << readError << readText;
-    QTest::newRow("missing entry") << CardError(Kind::MissingEntry, u"Title.rvf"_s, {}) << Row::None << readError
-                                   << readText;
-    QTest::newRow("bad document") << CardError(Kind::BadDocument, u"table.rvf"_s, {}) << Row::None << readError
-                                  << readText;
+    QTest::newRow("missing entry") << CardError(Kind::MissingEntry, u"Title.rvf"_s, {}) << Row::None
+                                   << readError << readText;
+    QTest::newRow("bad document") << CardError(Kind::BadDocument, u"table.rvf"_s, {}) << Row::None
+                                  << readError << readText;
 }
 
 // The table's message first (if any), then always the read error.
@@ -257,8 +263,8 @@ void TestCardFile::openMessages()
     QCOMPARE(messages.size(), row == Row::None ? 1 : 2);
     QCOMPARE(messages.first().caption, firstCaption);
     QCOMPARE(messages.first().text, firstText);
-    QCOMPARE(messages.last(),
-             (CardError::Message{u"Ошибка при открытии"_s, u"Ошибка чтения файла. Возможно файл повреждён."_s}));
+    QCOMPARE(messages.last(), (CardError::Message{u"Ошибка при открытии"_s,
+                                                  u"Ошибка чтения файла. Возможно файл повреждён."_s}));
 }
 
 void TestCardFile::saveWritesAFileThatLoads()
@@ -375,11 +381,12 @@ void TestCardFile::fuzzSeedsAndRegressions()
     if (name.startsWith(u"mainxml_"_s))
         return;
     CardError error;
-    const std::optional<CardFile> card = CardFile::unpack(bytes, Password, &error, CardFile::GeneralView::Read);
+    const std::optional<CardFile> card =
+        CardFile::unpack(bytes, Password, &error, CardFile::GeneralView::Read);
     if (path.contains(u"/regressions/"_s)) {
         if (card) {
-            const std::optional<CardFile> again = CardFile::unpack(card->pack(Password), Password, &error,
-                                                                   CardFile::GeneralView::Read);
+            const std::optional<CardFile> again =
+                CardFile::unpack(card->pack(Password), Password, &error, CardFile::GeneralView::Read);
             QVERIFY2(again, qPrintable(error.detail()));
             QCOMPARE(MainXml::write(again->titlePage), MainXml::write(card->titlePage));
         } else {

@@ -82,7 +82,8 @@ public:
     bool said(const QString& line) const { return lines.contains(line); }
     bool saidStartingWith(const QString& prefix) const
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(prefix); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.startsWith(prefix); });
     }
     // A command on the child's standard input.
     void send(const QString& command)
@@ -214,16 +215,18 @@ void TestCrashSafety::killedAfterTwoTicksIsOfferedAndRecovered()
         QVERIFY2(editor.finish(), qPrintable(editor.lines.join(QLatin1Char('\n'))));
         const QString question = editor.lines.value(editor.lines.indexOf(
             QRegularExpression(QStringLiteral("^message Восстановление данных \\| .*"))));
-        QVERIFY2(question.contains(QStringLiteral("Во время предыдущего сеанса работы, программа Веленор была "
-                                                  "аварийно завершена. Восстановить ваши данные из файлов "
-                                                  "автосохранения?")),
-                 qPrintable(editor.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            question.contains(QStringLiteral("Во время предыдущего сеанса работы, программа Веленор была "
+                                             "аварийно завершена. Восстановить ваши данные из файлов "
+                                             "автосохранения?")),
+            qPrintable(editor.lines.join(QLatin1Char('\n'))));
         QVERIFY(editor.said(QStringLiteral("recovery-window 1")));
         QVERIFY(editor.said(QStringLiteral("listed ") + name));
         const QString preview = editor.lines.filter(QStringLiteral("preview-chars ")).value(0);
         QVERIFY2(preview.section(QLatin1Char(' '), 1).toInt() > 0, qPrintable(preview));
-        QVERIFY2(editor.said(QStringLiteral("loaded ЗИВ Веленор 1.0 - Repair_%1 | saved 0 | fname []").arg(name)),
-                 qPrintable(editor.lines.join(QLatin1Char('\n'))));
+        QVERIFY2(
+            editor.said(QStringLiteral("loaded ЗИВ Веленор 1.0 - Repair_%1 | saved 0 | fname []").arg(name)),
+            qPrintable(editor.lines.join(QLatin1Char('\n'))));
         QVERIFY(editor.said(QStringLiteral("written 1")));
     }
     QVERIFY(QFileInfo::exists(env.tmpDir() + QStringLiteral("Repair_") + name));
@@ -256,7 +259,8 @@ void TestCrashSafety::killedInTheMiddleOfATickKeepsThePreviousAutosave()
     QVERIFY2(!first.isEmpty(), qPrintable(editor.lines.join(QLatin1Char('\n'))));
     const QString autoSavePath = first.section(QLatin1Char(' '), 2, -1);
     // The second tick has written its archive and stops before the rename.
-    QVERIFY2(!editor.waitFor(QStringLiteral("hanging 2")).isEmpty(), qPrintable(editor.lines.join(QLatin1Char('\n'))));
+    QVERIFY2(!editor.waitFor(QStringLiteral("hanging 2")).isEmpty(),
+             qPrintable(editor.lines.join(QLatin1Char('\n'))));
     const QByteArray before = TestEnv::readFile(autoSavePath);
     editor.killHard();
 
@@ -454,7 +458,8 @@ void TestCrashSafety::closeDuringTheStartUpWait()
                                QStringLiteral("[program]\r\nUpdateHost=127.0.0.1\r\nUpdatePort=%1\r\n")
                                    .arg(server.serverPort())
                                    .toUtf8()));
-    QFile::setPermissions(env.dataDir() + QStringLiteral("Sovarel.conf"), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(env.dataDir() + QStringLiteral("Sovarel.conf"),
+                          QFile::ReadOwner | QFile::WriteOwner);
     QSignalSpy connected(&server, &QTcpServer::newConnection);
 
     Editor editor({}, {});

@@ -91,21 +91,50 @@ private Q_SLOTS:
 
 void TestMainXml::writesTheLinesInOrder()
 {
-    const QStringList expected = {
-        u"<name>"_s, u"Математика"_s, u"</name>"_s,
-        u"<class>"_s, u"5"_s, u"</class>"_s,
-        u"<lesson_num>"_s, u"3"_s, u"</lesson_num>"_s,
-        u"<date>"_s, u"14.12.2015"_s, u"</date>"_s,
-        u"<subject>"_s, u"Сложение дробей"_s, u"</subject>"_s,
-        u"<type_lesson>"_s, u"Комбинированный урок "_s, u"</type_lesson>"_s,
-        u"<eduresults>"_s, u"Закрепить"_s, u"Подвести к выводу"_s, u"</eduresults>"_s,
-        u"<develop_results>"_s, u"Развивать интерес к предмету"_s, u"</develop_results>"_s,
-        u"<pedagogic_results>"_s, u"</pedagogic_results>"_s,
-        u"<interdisciplinary>"_s, u"Физика"_s, u"</interdisciplinary>"_s,
-        u"<didactic_agents>"_s, u"Учебник"_s, u"</didactic_agents>"_s,
-        u"<forms_work>"_s, u"Фронтальная"_s, u"В парах"_s, u"</forms_work>"_s,
-        u"<devices>"_s, u"Компьютер"_s, u"Интерактивная доска"_s, u"</devices>"_s,
-        u"<other_devices>"_s, u"Карточки"_s, u"</other_devices>"_s};
+    const QStringList expected = {u"<name>"_s,
+                                  u"Математика"_s,
+                                  u"</name>"_s,
+                                  u"<class>"_s,
+                                  u"5"_s,
+                                  u"</class>"_s,
+                                  u"<lesson_num>"_s,
+                                  u"3"_s,
+                                  u"</lesson_num>"_s,
+                                  u"<date>"_s,
+                                  u"14.12.2015"_s,
+                                  u"</date>"_s,
+                                  u"<subject>"_s,
+                                  u"Сложение дробей"_s,
+                                  u"</subject>"_s,
+                                  u"<type_lesson>"_s,
+                                  u"Комбинированный урок "_s,
+                                  u"</type_lesson>"_s,
+                                  u"<eduresults>"_s,
+                                  u"Закрепить"_s,
+                                  u"Подвести к выводу"_s,
+                                  u"</eduresults>"_s,
+                                  u"<develop_results>"_s,
+                                  u"Развивать интерес к предмету"_s,
+                                  u"</develop_results>"_s,
+                                  u"<pedagogic_results>"_s,
+                                  u"</pedagogic_results>"_s,
+                                  u"<interdisciplinary>"_s,
+                                  u"Физика"_s,
+                                  u"</interdisciplinary>"_s,
+                                  u"<didactic_agents>"_s,
+                                  u"Учебник"_s,
+                                  u"</didactic_agents>"_s,
+                                  u"<forms_work>"_s,
+                                  u"Фронтальная"_s,
+                                  u"В парах"_s,
+                                  u"</forms_work>"_s,
+                                  u"<devices>"_s,
+                                  u"Компьютер"_s,
+                                  u"Интерактивная доска"_s,
+                                  u"</devices>"_s,
+                                  u"<other_devices>"_s,
+                                  u"Карточки"_s,
+                                  u"</other_devices>"_s};
     QCOMPARE(MainXml::lines(filledPage()), expected);
 }
 
@@ -114,7 +143,8 @@ void TestMainXml::writesWindows1251WithCrLf()
     TD d; // prompts everywhere: written as they stand
     d.date = QDate(2024, 9, 1);
     const QByteArray bytes = MainXml::write(d);
-    QVERIFY(bytes.startsWith("<name>\r\n\xc2\xfb\xe1\xe5\xf0\xe8\xf2\xe5 \xe8\xe7 \xf1\xef\xe8\xf1\xea\xe0\r\n"));
+    QVERIFY(
+        bytes.startsWith("<name>\r\n\xc2\xfb\xe1\xe5\xf0\xe8\xf2\xe5 \xe8\xe7 \xf1\xef\xe8\xf1\xea\xe0\r\n"));
     QVERIFY(bytes.endsWith("</devices>\r\n<other_devices>\r\n</other_devices>\r\n"));
     QCOMPARE(bytes.count("\r\n"), 36); // the shortest complete file
     QCOMPARE(bytes.count('\n'), 36);
@@ -297,8 +327,8 @@ void TestMainXml::damaged_data()
     QTest::newRow("inside the purposes") << crlf(lines.mid(0, 21));
     QTest::newRow("cut before <devices>") << crlf(lines.mid(0, 32));
     QTest::newRow("group never closed") << crlf(lines.mid(0, 18) + QStringList{u"<eduresults>"_s, u"A"_s});
-    QTest::newRow("invalid UTF-8 after the mark") << QByteArray("\xEF\xBB\xBF<name>\r\n\xC3\x28\r\n") +
-                                                         crlf(lines.mid(2));
+    QTest::newRow("invalid UTF-8 after the mark")
+        << QByteArray("\xEF\xBB\xBF<name>\r\n\xC3\x28\r\n") + crlf(lines.mid(2));
     QTest::newRow("odd UTF-16") << QByteArray("\xFF\xFE<\0n\0a", 7);
     QTest::newRow("too large") << QByteArray(MainXml::kMaxBytes + 1, 'a');
 }
@@ -391,7 +421,6 @@ void TestMainXml::fillsTheForm()
     QVERIFY(page.findChild<QLineEdit*>(u"Edit3"_s)->isEnabled());
     QCOMPARE(page.findChild<QLineEdit*>(u"Edit3"_s)->text(), QString());
 }
-
 
 // The export without windows composes from Composition::FilledTitlePage(); it
 // must be what the form holds once Open has filled it.

@@ -36,7 +36,8 @@ PdfInfo pdfInfo(const QString& pdf)
     PdfInfo info;
     const QString out = run(QStringLiteral("pdfinfo"), {pdf});
     info.pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out).captured(1).toInt();
-    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    const auto size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
     info.sizePt = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
     info.version = QRegularExpression(QStringLiteral("PDF version:\\s+(\\S+)")).match(out).captured(1);
     return info;
@@ -75,7 +76,8 @@ QStringList embeddedFlags(const QString& pdf)
     QStringList flags;
     const QStringList lines = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n', Qt::SkipEmptyParts);
     // Two header lines; then name, type, (encoding,) emb, sub, uni, object, id.
-    static const QRegularExpression row(QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
+    static const QRegularExpression row(
+        QStringLiteral("\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+\\s*$"));
     for (qsizetype i = 2; i < lines.size(); ++i) {
         const auto match = row.match(lines.at(i));
         if (match.hasMatch())
@@ -88,7 +90,8 @@ QList<PdfPage> pdfWords(const QString& pdf)
 {
     // pdftotext -bbox: <page width=".." height=".."> with <word xMin=".." yMin=".." xMax=".." yMax="..">.
     QList<PdfPage> pages;
-    QXmlStreamReader xml(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    QXmlStreamReader xml(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -97,7 +100,8 @@ QList<PdfPage> pdfWords(const QString& pdf)
         if (xml.name() == QLatin1String("page")) {
             pages.append(PdfPage{QSizeF(number("width"), number("height")), {}});
         } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
-            const QRectF box(QPointF(number("xMin"), number("yMin")), QPointF(number("xMax"), number("yMax")));
+            const QRectF box(QPointF(number("xMin"), number("yMin")),
+                             QPointF(number("xMax"), number("yMax")));
             pages.last().words.append(PdfWord{box, xml.readElementText()});
         }
     }

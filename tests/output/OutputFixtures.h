@@ -55,11 +55,11 @@ bool missing(const QString& tool);
 
 } // namespace outfix
 
-#define OUTFIX_REQUIRE(tool, package)                                                                             \
-    do {                                                                                                          \
-        if (outfix::missing(QStringLiteral(tool))) {                                                              \
-            if (qEnvironmentVariableIsSet("CI"))                                                                  \
-                QFAIL(tool " is not installed (Debian package " package ")");                                     \
-            QSKIP(tool " is not installed (Debian package " package ")");                                         \
-        }                                                                                                         \
+#define OUTFIX_REQUIRE(tool, package)                                                                        \
+    do {                                                                                                     \
+        if (outfix::missing(QStringLiteral(tool))) {                                                         \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                QFAIL(tool " is not installed (Debian package " package ")");                                \
+            QSKIP(tool " is not installed (Debian package " package ")");                                    \
+        }                                                                                                    \
     } while (false)

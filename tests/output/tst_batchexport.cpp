@@ -15,10 +15,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -107,47 +107,69 @@ void TestBatchExport::parse_data()
     QTest::addColumn<QString>("outputDir");
     QTest::addColumn<int>("jobs");
     const QStringList none;
-    QTest::newRow("a card to open") << QStringList{"урок.svk"} << int(M::None) << false << QStringList{"урок.svk"}
-                                    << "" << "" << 0;
-    QTest::newRow("no arguments") << none << int(M::None) << false << none << "" << "" << 0;
-    QTest::newRow("-- before a name with a dash") << QStringList{"--", "-урок.svk"} << int(M::None) << false
-                                                  << QStringList{"-урок.svk"} << "" << "" << 0;
-    QTest::newRow("unknown option") << QStringList{"--bogus", "урок.svk"} << int(M::None) << true << none << ""
+    QTest::newRow("a card to open") << QStringList{"урок.svk"} << int(M::None) << false
+                                    << QStringList{"урок.svk"} << ""
                                     << "" << 0;
-    QTest::newRow("unknown short option") << QStringList{"-x"} << int(M::None) << true << none << "" << "" << 0;
+    QTest::newRow("no arguments") << none << int(M::None) << false << none << ""
+                                  << "" << 0;
+    QTest::newRow("-- before a name with a dash")
+        << QStringList{"--", "-урок.svk"} << int(M::None) << false << QStringList{"-урок.svk"} << ""
+        << "" << 0;
+    QTest::newRow("unknown option") << QStringList{"--bogus", "урок.svk"} << int(M::None) << true << none
+                                    << ""
+                                    << "" << 0;
+    QTest::newRow("unknown short option") << QStringList{"-x"} << int(M::None) << true << none << ""
+                                          << "" << 0;
     QTest::newRow("pdf") << QStringList{"--export-pdf", "a.svk", "a.pdf"} << int(M::Pdf) << false
-                         << QStringList{"a.svk"} << "a.pdf" << "" << 0;
-    QTest::newRow("docx, option after the files") << QStringList{"a.svk", "a.docx", "--export-docx"} << int(M::Docx)
-                                                   << false << QStringList{"a.svk"} << "a.docx" << "" << 0;
-    QTest::newRow("pdf without output") << QStringList{"--export-pdf", "a.svk"} << int(M::Pdf) << true << none << ""
-                                        << "" << 0;
-    QTest::newRow("pdf without card") << QStringList{"--export-pdf"} << int(M::Pdf) << true << none << "" << "" << 0;
-    QTest::newRow("extra argument") << QStringList{"--export-docx", "a.svk", "a.docx", "b"} << int(M::Docx) << true
-                                    << none << "" << "" << 0;
-    QTest::newRow("output would overwrite a card") << QStringList{"--export-pdf", "a.svk", "b.SVK"} << int(M::Pdf)
-                                                   << true << none << "" << "" << 0;
-    QTest::newRow("both formats") << QStringList{"--export-pdf", "--export-docx", "a.svk", "a.pdf"} << int(M::Pdf)
-                                  << true << none << "" << "" << 0;
-    QTest::newRow("folder") << QStringList{"--export-pdf", "--output-dir", "pdf", "a.svk", "b.svk"} << int(M::Pdf)
-                            << false << QStringList{"a.svk", "b.svk"} << "" << "pdf" << 0;
+                         << QStringList{"a.svk"} << "a.pdf"
+                         << "" << 0;
+    QTest::newRow("docx, option after the files") << QStringList{"a.svk", "a.docx", "--export-docx"}
+                                                  << int(M::Docx) << false << QStringList{"a.svk"} << "a.docx"
+                                                  << "" << 0;
+    QTest::newRow("pdf without output")
+        << QStringList{"--export-pdf", "a.svk"} << int(M::Pdf) << true << none << ""
+        << "" << 0;
+    QTest::newRow("pdf without card") << QStringList{"--export-pdf"} << int(M::Pdf) << true << none << ""
+                                      << "" << 0;
+    QTest::newRow("extra argument") << QStringList{"--export-docx", "a.svk", "a.docx", "b"} << int(M::Docx)
+                                    << true << none << ""
+                                    << "" << 0;
+    QTest::newRow("output would overwrite a card")
+        << QStringList{"--export-pdf", "a.svk", "b.SVK"} << int(M::Pdf) << true << none << ""
+        << "" << 0;
+    QTest::newRow("both formats") << QStringList{"--export-pdf", "--export-docx", "a.svk", "a.pdf"}
+                                  << int(M::Pdf) << true << none << ""
+                                  << "" << 0;
+    QTest::newRow("folder") << QStringList{"--export-pdf", "--output-dir", "pdf", "a.svk", "b.svk"}
+                            << int(M::Pdf) << false << QStringList{"a.svk", "b.svk"} << ""
+                            << "pdf" << 0;
     QTest::newRow("folder, short, jobs") << QStringList{"--export-docx", "-j", "3", "-o", "d", "a.svk"}
-                                         << int(M::Docx) << false << QStringList{"a.svk"} << "" << "d" << 3;
+                                         << int(M::Docx) << false << QStringList{"a.svk"} << ""
+                                         << "d" << 3;
     QTest::newRow("folder with =") << QStringList{"--export-pdf", "--output-dir=d", "--jobs=2", "a.svk"}
-                                   << int(M::Pdf) << false << QStringList{"a.svk"} << "" << "d" << 2;
-    QTest::newRow("folder without cards") << QStringList{"--export-pdf", "-o", "d"} << int(M::Pdf) << true << none
-                                          << "" << "" << 0;
-    QTest::newRow("folder without its name") << QStringList{"--export-pdf", "a.svk", "-o"} << int(M::Pdf) << true
-                                             << none << "" << "" << 0;
-    QTest::newRow("jobs not a number") << QStringList{"--export-pdf", "-j", "много", "-o", "d", "a.svk"}
-                                       << int(M::Pdf) << true << none << "" << "" << 0;
-    QTest::newRow("folder without export") << QStringList{"-o", "d", "a.svk"} << int(M::None) << true << none << ""
-                                           << "" << 0;
-    QTest::newRow("help") << QStringList{"--help"} << int(M::Help) << false << none << "" << "" << 0;
-    QTest::newRow("-h among errors") << QStringList{"--bogus", "-h"} << int(M::Help) << false << none << "" << ""
-                                     << 0;
-    QTest::newRow("version") << QStringList{"--version"} << int(M::Version) << false << none << "" << "" << 0;
-    QTest::newRow("version with more") << QStringList{"--export-pdf", "--version", "x"} << int(M::Version) << false
-                                       << none << "" << "" << 0;
+                                   << int(M::Pdf) << false << QStringList{"a.svk"} << ""
+                                   << "d" << 2;
+    QTest::newRow("folder without cards")
+        << QStringList{"--export-pdf", "-o", "d"} << int(M::Pdf) << true << none << ""
+        << "" << 0;
+    QTest::newRow("folder without its name")
+        << QStringList{"--export-pdf", "a.svk", "-o"} << int(M::Pdf) << true << none << ""
+        << "" << 0;
+    QTest::newRow("jobs not a number")
+        << QStringList{"--export-pdf", "-j", "много", "-o", "d", "a.svk"} << int(M::Pdf) << true << none << ""
+        << "" << 0;
+    QTest::newRow("folder without export")
+        << QStringList{"-o", "d", "a.svk"} << int(M::None) << true << none << ""
+        << "" << 0;
+    QTest::newRow("help") << QStringList{"--help"} << int(M::Help) << false << none << ""
+                          << "" << 0;
+    QTest::newRow("-h among errors") << QStringList{"--bogus", "-h"} << int(M::Help) << false << none << ""
+                                     << "" << 0;
+    QTest::newRow("version") << QStringList{"--version"} << int(M::Version) << false << none << ""
+                             << "" << 0;
+    QTest::newRow("version with more")
+        << QStringList{"--export-pdf", "--version", "x"} << int(M::Version) << false << none << ""
+        << "" << 0;
 }
 
 void TestBatchExport::parse()
@@ -180,34 +202,54 @@ void TestBatchExport::commandLine_data()
     QTest::addColumn<int>("place");
     const int xcb = int(Place::Xcb), bare = int(Place::Bare), offscreen = int(Place::Offscreen);
 
-    for (const auto& [place, name] : {std::pair{bare, "bare console"}, std::pair{xcb, "no display"},
-                                      std::pair{offscreen, "offscreen"}}) {
+    for (const auto& [place, name] :
+         {std::pair{bare, "bare console"}, std::pair{xcb, "no display"}, std::pair{offscreen, "offscreen"}}) {
         const QString where = QStringLiteral(" (%1)").arg(QLatin1String(name));
-        QTest::newRow(qPrintable("help" + where)) << QStringList{"--help"} << 0 << "--export-pdf КАРТА.svk ФАЙЛ.pdf"
-                                                  << "" << "" << place;
-        QTest::newRow(qPrintable("-h" + where)) << QStringList{"-h"} << 0 << "--output-dir" << "" << "" << place;
-        QTest::newRow(qPrintable("version" + where)) << QStringList{"--version"} << 0 << "ЗИВ Веленор 1.0" << ""
+        QTest::newRow(qPrintable("help" + where))
+            << QStringList{"--help"} << 0 << "--export-pdf КАРТА.svk ФАЙЛ.pdf"
+            << ""
+            << "" << place;
+        QTest::newRow(qPrintable("-h" + where)) << QStringList{"-h"} << 0 << "--output-dir"
+                                                << ""
+                                                << "" << place;
+        QTest::newRow(qPrintable("version" + where)) << QStringList{"--version"} << 0 << "ЗИВ Веленор 1.0"
+                                                     << ""
                                                      << "" << place;
         QTest::newRow(qPrintable("unknown option" + where))
-            << QStringList{"--bogus", "%D/урок.svk"} << 2 << "" << "Неизвестный параметр: --bogus" << "" << place;
-        QTest::newRow(qPrintable("unknown short option" + where))
-            << QStringList{"-q"} << 2 << "" << "Использование:" << "" << place;
-        QTest::newRow(qPrintable("pdf" + where)) << QStringList{"--export-pdf", "%D/урок.svk", "%D/урок.pdf"} << 0
-                                                 << "" << "" << "%D/урок.pdf" << place;
+            << QStringList{"--bogus", "%D/урок.svk"} << 2 << ""
+            << "Неизвестный параметр: --bogus"
+            << "" << place;
+        QTest::newRow(qPrintable("unknown short option" + where)) << QStringList{"-q"} << 2 << ""
+                                                                  << "Использование:"
+                                                                  << "" << place;
+        QTest::newRow(qPrintable("pdf" + where))
+            << QStringList{"--export-pdf", "%D/урок.svk", "%D/урок.pdf"} << 0 << ""
+            << ""
+            << "%D/урок.pdf" << place;
     }
     QTest::newRow("editor without a display") << QStringList{"%D/урок.svk"} << 1 << ""
-                                              << "Не найден графический дисплей" << "" << bare;
+                                              << "Не найден графический дисплей"
+                                              << "" << bare;
     QTest::newRow("missing output") << QStringList{"--export-pdf", "%D/урок.svk"} << 2 << ""
-                                    << "Не указан файл, в который нужно сохранить результат." << "" << xcb;
-    QTest::newRow("broken card") << QStringList{"--export-pdf", "%D/сломанная.svk", "%D/сломанная.pdf"} << 1 << ""
-                                 << "Не удалось прочитать технологическую карту" << "" << xcb;
+                                    << "Не указан файл, в который нужно сохранить результат."
+                                    << "" << xcb;
+    QTest::newRow("broken card") << QStringList{"--export-pdf", "%D/сломанная.svk", "%D/сломанная.pdf"} << 1
+                                 << ""
+                                 << "Не удалось прочитать технологическую карту"
+                                 << "" << xcb;
     QTest::newRow("missing card") << QStringList{"--export-docx", "%D/нет.svk", "%D/нет.docx"} << 1 << ""
-                                  << "Открываемый файл технологической карты не найден." << "" << xcb;
-    QTest::newRow("unwritable output") << QStringList{"--export-pdf", "%D/урок.svk", "%D/нет папки/урок.pdf"} << 3
-                                       << "" << "Не удалось сохранить" << "" << xcb;
-    QTest::newRow("output is the card") << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.svk"} << 2 << ""
-                                        << "не будет перезаписан" << "" << xcb;
-    QTest::newRow("docx") << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.docx"} << 0 << "" << ""
+                                  << "Открываемый файл технологической карты не найден."
+                                  << "" << xcb;
+    QTest::newRow("unwritable output")
+        << QStringList{"--export-pdf", "%D/урок.svk", "%D/нет папки/урок.pdf"} << 3 << ""
+        << "Не удалось сохранить"
+        << "" << xcb;
+    QTest::newRow("output is the card")
+        << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.svk"} << 2 << ""
+        << "не будет перезаписан"
+        << "" << xcb;
+    QTest::newRow("docx") << QStringList{"--export-docx", "%D/урок.svk", "%D/урок.docx"} << 0 << ""
+                          << ""
                           << "%D/урок.docx" << xcb;
 }
 
@@ -269,7 +311,8 @@ void TestBatchExport::docxOfCard()
     OUTFIX_REQUIRE("/usr/bin/python3", "python3");
     int code = -1;
     QString errors;
-    outfix::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import docx")}, &code);
+    outfix::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import docx")},
+                &code);
     if (code != 0) {
         if (qEnvironmentVariableIsSet("CI"))
             QFAIL("python-docx is not installed (Debian package python3-docx)");
@@ -308,8 +351,9 @@ void TestBatchExport::docxOfCard()
         const QJsonObject row = rows.at(r).toObject();
         QCOMPARE(row.value(QStringLiteral("header")).toBool(), r < 3);
         for (const QJsonValue& cell : row.value(QStringLiteral("cells")).toArray())
-            merged += cell.toObject().value(QStringLiteral("gridSpan")).toInt() > 1 ||
-                      cell.toObject().value(QStringLiteral("vMerge")).toString() == QStringLiteral("continue");
+            merged +=
+                cell.toObject().value(QStringLiteral("gridSpan")).toInt() > 1 ||
+                cell.toObject().value(QStringLiteral("vMerge")).toString() == QStringLiteral("continue");
     }
     QVERIFY(merged > 0);
 
@@ -319,18 +363,20 @@ void TestBatchExport::docxOfCard()
     const QString ours = m_dir.filePath(QStringLiteral("наша.pdf"));
     QCOMPARE(sovarel({QStringLiteral("--export-pdf"), m_card, ours}).code, 0);
     const QString outDir = m_dir.filePath(QStringLiteral("lo"));
-    outfix::run(QStringLiteral("soffice"),
-                {QStringLiteral("-env:UserInstallation=") +
-                     QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded),
-                 QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                 QStringLiteral("--outdir"), outDir, docx},
-                &code, &errors);
+    outfix::run(
+        QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=") +
+             QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString(QUrl::FullyEncoded),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+         QStringLiteral("--outdir"), outDir, docx},
+        &code, &errors);
     const QString theirs = outDir + QStringLiteral("/проверка.pdf");
     QVERIFY2(QFileInfo::exists(theirs), qPrintable(errors));
     const outfix::PdfInfo a = outfix::pdfInfo(ours);
     const outfix::PdfInfo b = outfix::pdfInfo(theirs);
     QVERIFY(qAbs(a.sizePt.width() - b.sizePt.width()) < 2 && qAbs(a.sizePt.height() - b.sizePt.height()) < 2);
-    QVERIFY2(qAbs(a.pages - b.pages) <= 1, qPrintable(QStringLiteral("ours %1, LibreOffice %2").arg(a.pages).arg(b.pages)));
+    QVERIFY2(qAbs(a.pages - b.pages) <= 1,
+             qPrintable(QStringLiteral("ours %1, LibreOffice %2").arg(a.pages).arg(b.pages)));
 }
 
 void TestBatchExport::folderOfCards()
@@ -352,7 +398,8 @@ void TestBatchExport::folderOfCards()
     QVERIFY2(o.err.contains(QStringLiteral("Не удалось прочитать технологическую карту «%1».")
                                 .arg(m_dir.filePath(QStringLiteral("сломанная.svk")))),
              qPrintable(o.err));
-    QVERIFY2(o.err.contains(QStringLiteral("Открываемый файл технологической карты не найден.")), qPrintable(o.err));
+    QVERIFY2(o.err.contains(QStringLiteral("Открываемый файл технологической карты не найден.")),
+             qPrintable(o.err));
     QVERIFY2(o.err.contains(QStringLiteral("Сохранено карт: 2 из 4; с ошибкой: 2.")), qPrintable(o.err));
     // Not a terminal: no counter, and nothing from Qt.
     QVERIFY(!o.err.contains(u'\r'));
@@ -391,8 +438,9 @@ void TestBatchExport::sameTextAsTheEditor()
         QVERIFY(QFileInfo::exists(fromEditor));
     }
     const QString fromBatch = m_dir.filePath(QStringLiteral("пакет/урок.pdf"));
-    QCOMPARE(sovarel({QStringLiteral("--export-pdf"), QStringLiteral("-o"), m_dir.filePath(QStringLiteral("пакет")),
-                      m_card}).code,
+    QCOMPARE(sovarel({QStringLiteral("--export-pdf"), QStringLiteral("-o"),
+                      m_dir.filePath(QStringLiteral("пакет")), m_card})
+                 .code,
              0);
     const outfix::PdfInfo editor = outfix::pdfInfo(fromEditor);
     const outfix::PdfInfo batch = outfix::pdfInfo(fromBatch);

@@ -27,13 +27,17 @@ struct Harness
     QWidget window;
     rt::PagedDocument pages;
     int compositions = 0;
-    ExportCommands commands{dialogs, [this] {
+    ExportCommands commands{dialogs,
+                            [this] {
                                 ++compositions;
                                 pages.setDocument(outfix::numberedPages(3));
                             },
                             [this]() -> const rt::PagedDocument& { return pages; }, &window};
 
-    explicit Harness(const QString& converter = QString()) { commands.setOfficeConverter(OfficeConverter(converter)); }
+    explicit Harness(const QString& converter = QString())
+    {
+        commands.setOfficeConverter(OfficeConverter(converter));
+    }
 
     void answer(const QString& path, const QString& filter = QString())
     {
@@ -87,10 +91,14 @@ void TestExportCommands::pdfNames_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "карта" << "карта.pdf";
-    QTest::newRow("pdf") << "карта.pdf" << "карта.pdf";
-    QTest::newRow("capitals") << "карта.PDF" << "карта.PDF.pdf";
-    QTest::newRow("other extension") << "карта.doc" << "карта.doc.pdf";
+    QTest::newRow("no extension") << "карта"
+                                  << "карта.pdf";
+    QTest::newRow("pdf") << "карта.pdf"
+                         << "карта.pdf";
+    QTest::newRow("capitals") << "карта.PDF"
+                              << "карта.PDF.pdf";
+    QTest::newRow("other extension") << "карта.doc"
+                                     << "карта.doc.pdf";
 }
 
 void TestExportCommands::pdfNames()
@@ -258,8 +266,9 @@ void TestExportCommands::converterFailure()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("карта.odt"))));
     QVERIFY(h.dialogs.openedUrls.isEmpty());
     // The private work folder is gone.
-    QCOMPARE(QDir(m_env.tmpDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("export-")),
-             QStringList());
+    QCOMPARE(
+        QDir(m_env.tmpDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(QStringLiteral("export-")),
+        QStringList());
 }
 
 void TestExportCommands::converterCancelled()

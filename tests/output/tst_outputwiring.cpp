@@ -52,11 +52,16 @@ void TestOutputWiring::commands_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("caption"); // of the save dialog asked
-    QTest::newRow("Файл / Экспорт в / Word") << "MicrosoftOfficeWord1" << "Экспорт";
-    QTest::newRow("Файл / Экспорт в / PDF") << "PDF2" << "Экспорт в PDF";
-    QTest::newRow("export button") << "ExportButtonAction" << "Экспорт";
-    QTest::newRow("button menu, Word") << "ExportWord1" << "Экспорт";
-    QTest::newRow("button menu, PDF") << "ExportPdf1" << "Экспорт в PDF";
+    QTest::newRow("Файл / Экспорт в / Word") << "MicrosoftOfficeWord1"
+                                             << "Экспорт";
+    QTest::newRow("Файл / Экспорт в / PDF") << "PDF2"
+                                            << "Экспорт в PDF";
+    QTest::newRow("export button") << "ExportButtonAction"
+                                   << "Экспорт";
+    QTest::newRow("button menu, Word") << "ExportWord1"
+                                       << "Экспорт";
+    QTest::newRow("button menu, PDF") << "ExportPdf1"
+                                      << "Экспорт в PDF";
 }
 
 void TestOutputWiring::commands()
@@ -90,7 +95,8 @@ void TestOutputWiring::previewAndPageSetup()
     QCOMPARE(view->displayMode(), rt::PagedView::DisplayMode::Editing);
     const int before = view->pageCount();
     QVERIFY(before > 1);
-    QCOMPARE(w.Form5->windowTitle(), QStringLiteral("Предварительный просмотр (1 страницы из %1)").arg(before));
+    QCOMPARE(w.Form5->windowTitle(),
+             QStringLiteral("Предварительный просмотр (1 страницы из %1)").arg(before));
     w.Form5->ToolButton5Click();
     QCOMPARE(w.Form5->currentPage(), 2);
 
@@ -117,7 +123,8 @@ void TestOutputWiring::previewAndPageSetup()
     const int after = view->pageCount();
     QVERIFY(after != before);
     QCOMPARE(w.Form5->currentPage(), 1);
-    QCOMPARE(w.Form5->windowTitle(), QStringLiteral("Предварительный просмотр (1 страницы из %1)").arg(after));
+    QCOMPARE(w.Form5->windowTitle(),
+             QStringLiteral("Предварительный просмотр (1 страницы из %1)").arg(after));
 
     // An export now keeps the new page setup.
     dialogs.fileAnswers.push_back(std::nullopt);
@@ -138,8 +145,9 @@ void TestOutputWiring::pageSetupTabOrderFollowsTheFields()
 {
     FakeDialogs dialogs;
     PageSetupDialog dialog(dialogs, rt::PageSetup(), rt::MeasureUnit::Centimeters);
-    const QList<QWidget*> fields = {dialog.PaperBox, dialog.PortraitButton, dialog.LandscapeButton,
-                                    dialog.LeftMargin, dialog.RightMargin, dialog.TopMargin, dialog.BottomMargin};
+    const QList<QWidget*> fields = {dialog.PaperBox,    dialog.PortraitButton, dialog.LandscapeButton,
+                                    dialog.LeftMargin,  dialog.RightMargin,    dialog.TopMargin,
+                                    dialog.BottomMargin};
     QList<QWidget*> order;
     QWidget* w = dialog.PaperBox;
     for (int i = 0; i < 100 && order.size() < fields.size(); ++i, w = w->nextInFocusChain()) {

@@ -27,13 +27,20 @@ void TestPdfExport::naming_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "/home/u/План урока" << "/home/u/План урока.pdf";
-    QTest::newRow("pdf") << "/home/u/plan.pdf" << "/home/u/plan.pdf";
-    QTest::newRow("capitals") << "/home/u/plan.PDF" << "/home/u/plan.PDF.pdf";
-    QTest::newRow("mixed case") << "/home/u/plan.Pdf" << "/home/u/plan.Pdf.pdf";
-    QTest::newRow("other extension") << "/home/u/plan.docx" << "/home/u/plan.docx.pdf";
-    QTest::newRow("dot in folder") << "/home/u/v1.pdf/plan" << "/home/u/v1.pdf/plan.pdf";
-    QTest::newRow("pdf inside the name") << "/home/u/plan.pdf.bak" << "/home/u/plan.pdf.bak.pdf";
+    QTest::newRow("no extension") << "/home/u/План урока"
+                                  << "/home/u/План урока.pdf";
+    QTest::newRow("pdf") << "/home/u/plan.pdf"
+                         << "/home/u/plan.pdf";
+    QTest::newRow("capitals") << "/home/u/plan.PDF"
+                              << "/home/u/plan.PDF.pdf";
+    QTest::newRow("mixed case") << "/home/u/plan.Pdf"
+                                << "/home/u/plan.Pdf.pdf";
+    QTest::newRow("other extension") << "/home/u/plan.docx"
+                                     << "/home/u/plan.docx.pdf";
+    QTest::newRow("dot in folder") << "/home/u/v1.pdf/plan"
+                                   << "/home/u/v1.pdf/plan.pdf";
+    QTest::newRow("pdf inside the name") << "/home/u/plan.pdf.bak"
+                                         << "/home/u/plan.pdf.bak.pdf";
 }
 
 void TestPdfExport::naming()
@@ -82,7 +89,8 @@ void TestPdfExport::pages()
     QCOMPARE(info.pages, count);
     QCOMPARE(info.version, QStringLiteral("1.4"));
     const QSizeF expected = setup.pageSizePt();
-    QVERIFY2(qAbs(info.sizePt.width() - expected.width()) < 1 && qAbs(info.sizePt.height() - expected.height()) < 1,
+    QVERIFY2(qAbs(info.sizePt.width() - expected.width()) < 1 &&
+                 qAbs(info.sizePt.height() - expected.height()) < 1,
              qPrintable(QStringLiteral("%1 x %2").arg(info.sizePt.width()).arg(info.sizePt.height())));
     QCOMPARE(info.sizePt.width() > info.sizePt.height(), landscape);
 
@@ -103,7 +111,8 @@ void TestPdfExport::pages()
     QVERIFY(!embedded.isEmpty());
     QVERIFY2(!embedded.contains(QStringLiteral("no")), qPrintable(embedded.join(u',')));
     // Nothing but the PDF is left in the folder.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("карта.pdf")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("карта.pdf")});
 }
 
 void TestPdfExport::unwritableTarget_data()
@@ -122,7 +131,8 @@ void TestPdfExport::unwritableTarget()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("папка")));
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     rt::PagedDocument doc;
     doc.setDocument(outfix::numberedPages(2));

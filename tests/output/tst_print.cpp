@@ -46,7 +46,8 @@ void TestPrint::jobs_data()
     QTest::newRow("range") << 4 << 2 << 3 << 1 << true << QList<int>{2, 3};
     QTest::newRow("two copies collated") << 3 << 1 << 3 << 2 << true << QList<int>{1, 2, 3, 1, 2, 3};
     QTest::newRow("two copies uncollated") << 3 << 1 << 3 << 2 << false << QList<int>{1, 1, 2, 2, 3, 3};
-    QTest::newRow("range, three copies uncollated") << 5 << 4 << 5 << 3 << false << QList<int>{4, 4, 4, 5, 5, 5};
+    QTest::newRow("range, three copies uncollated")
+        << 5 << 4 << 5 << 3 << false << QList<int>{4, 4, 4, 5, 5, 5};
     QTest::newRow("one page, copies") << 1 << 1 << 1 << 2 << true << QList<int>{1, 1};
     QTest::newRow("range past the end") << 3 << 2 << 9 << 1 << true << QList<int>{2, 3};
 }
@@ -108,8 +109,9 @@ void TestPrint::dialogAnswers()
         if (!print)
             return int(QDialog::Rejected);
         // What the dialog opens with: every page of the view, all chosen, collated.
-        offered = print->minPage() == 1 && print->maxPage() == 3 && printer.printRange() == QPrinter::AllPages &&
-                  printer.collateCopies() && print->testOption(QAbstractPrintDialog::PrintPageRange) &&
+        offered = print->minPage() == 1 && print->maxPage() == 3 &&
+                  printer.printRange() == QPrinter::AllPages && printer.collateCopies() &&
+                  print->testOption(QAbstractPrintDialog::PrintPageRange) &&
                   printer.pageLayout().orientation() == QPageLayout::Landscape;
         if (range) {
             printer.setPrintRange(QPrinter::PageRange);

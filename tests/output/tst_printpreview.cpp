@@ -34,10 +34,12 @@ void TestPrintPreview::navigation_data()
     QTest::newRow("one page, 1 entered") << 1 << QStringList{"enter:1"} << 1 << "1" << false << false;
     QTest::newRow("five pages, opened") << 5 << QStringList{} << 1 << "1" << false << true;
     QTest::newRow("last page entered") << 5 << QStringList{"enter:5"} << 5 << "5" << true << false;
-    QTest::newRow("last, then 1 entered") << 5 << QStringList{"enter:5", "enter:1"} << 1 << "1" << false << true;
+    QTest::newRow("last, then 1 entered")
+        << 5 << QStringList{"enter:5", "enter:1"} << 1 << "1" << false << true;
     QTest::newRow("middle page entered") << 5 << QStringList{"enter:3"} << 3 << "3" << true << true;
     QTest::newRow("0 refused") << 5 << QStringList{"next", "enter:0"} << 2 << "2" << true << true;
-    QTest::newRow("above the count refused") << 5 << QStringList{"enter:4", "enter:6"} << 4 << "4" << true << true;
+    QTest::newRow("above the count refused")
+        << 5 << QStringList{"enter:4", "enter:6"} << 4 << "4" << true << true;
     QTest::newRow("empty field refused") << 5 << QStringList{"next", "enter:"} << 2 << "2" << true << true;
     QTest::newRow("not a number refused") << 5 << QStringList{"enter:три"} << 1 << "1" << false << true;
     QTest::newRow("blanks around a number") << 5 << QStringList{"enter: 2 "} << 2 << "2" << true << true;

@@ -41,7 +41,11 @@ QStringList wordsOutside(const QList<outfix::PdfPage>& pages, double leftPt, dou
         const double right = pages[p].sizePt.width() - rightPt;
         for (const outfix::PdfWord& w : pages[p].words) {
             if (w.box.left() < leftPt - 1 || w.box.right() > right + 1)
-                outside << QStringLiteral("p%1 %2 [%3..%4]").arg(p + 1).arg(w.text).arg(w.box.left()).arg(w.box.right());
+                outside << QStringLiteral("p%1 %2 [%3..%4]")
+                               .arg(p + 1)
+                               .arg(w.text)
+                               .arg(w.box.left())
+                               .arg(w.box.right());
         }
     }
     return outside;
@@ -106,7 +110,8 @@ void TestTableFit::pdfAndDocx()
     pages.setPageSetup(setup);
     pages.setDocument(generalView());
     pages.setPageNumbersVisible(true);
-    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString name =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
 
     const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
     PdfExporter exporter;

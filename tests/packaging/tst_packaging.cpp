@@ -63,7 +63,8 @@ QStringList readOnlyData()
     const QString staged = TestEnv::stagedDataDir();
     QStringList files;
     static const QRegularExpression excluded(
-        QStringLiteral("^(setting\\.ini|customdic\\.lst|Menu/.*\\.lst|LessonTypes/.*\\.txt|[a-z][a-z]_[A-Z][A-Z]\\.(aff|dic))$"));
+        QStringLiteral("^(setting\\.ini|customdic\\.lst|Menu/.*\\.lst|LessonTypes/"
+                       ".*\\.txt|[a-z][a-z]_[A-Z][A-Z]\\.(aff|dic))$"));
     for (const QString& f : tree(staged)) {
         if (!excluded.match(f).hasMatch())
             files << f;
@@ -84,13 +85,13 @@ bool required(const QString& tool)
     return !QStandardPaths::findExecutable(tool).isEmpty();
 }
 
-#define REQUIRE_TOOL(tool, package)                                                                               \
-    do {                                                                                                          \
-        if (!required(QStringLiteral(tool))) {                                                                    \
-            if (qEnvironmentVariableIsSet("CI"))                                                                  \
-                QFAIL(tool " is not installed (Debian package " package ")");                                     \
-            QSKIP(tool " is not installed (Debian package " package ")");                                         \
-        }                                                                                                         \
+#define REQUIRE_TOOL(tool, package)                                                                          \
+    do {                                                                                                     \
+        if (!required(QStringLiteral(tool))) {                                                               \
+            if (qEnvironmentVariableIsSet("CI"))                                                             \
+                QFAIL(tool " is not installed (Debian package " package ")");                                \
+            QSKIP(tool " is not installed (Debian package " package ")");                                    \
+        }                                                                                                    \
     } while (false)
 
 } // namespace
@@ -112,8 +113,8 @@ void TestPackaging::stagedInstallTakesDestdirOnce()
     QProcessEnvironment env = installEnvironment();
     env.insert(QStringLiteral("DESTDIR"), stage.path());
     const Run r = run(QStringLiteral(SOVAREL_CMAKE),
-                      {QStringLiteral("--install"), QStringLiteral(SOVAREL_BUILD_DIR), QStringLiteral("--prefix"),
-                       QStringLiteral("/usr")},
+                      {QStringLiteral("--install"), QStringLiteral(SOVAREL_BUILD_DIR),
+                       QStringLiteral("--prefix"), QStringLiteral("/usr")},
                       env);
     QVERIFY2(r.code == 0, qPrintable(r.err));
 
@@ -135,12 +136,14 @@ void TestPackaging::stagedInstallTakesDestdirOnce()
     };
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString dir = QStringLiteral("usr/share/icons/hicolor/%1x%1/").arg(size);
-        expected << dir + QStringLiteral("apps/sovarel.png") << dir + QStringLiteral("mimetypes/application-x-sovarel-card.png");
+        expected << dir + QStringLiteral("apps/sovarel.png")
+                 << dir + QStringLiteral("mimetypes/application-x-sovarel-card.png");
     }
-    for (const QString& dic : {QStringLiteral("ru_RU.aff"), QStringLiteral("ru_RU.dic"), QStringLiteral("en_US.aff"),
-                               QStringLiteral("en_US.dic")})
+    for (const QString& dic : {QStringLiteral("ru_RU.aff"), QStringLiteral("ru_RU.dic"),
+                               QStringLiteral("en_US.aff"), QStringLiteral("en_US.dic")})
         expected << kData + u'/' + dic + QStringLiteral(" -> /usr/share/hunspell/") + dic;
-    for (const QString& f : QDir(TestEnv::stagedDataDir() + QStringLiteral("Menu")).entryList({"*.lst"}, QDir::Files))
+    for (const QString& f :
+         QDir(TestEnv::stagedDataDir() + QStringLiteral("Menu")).entryList({"*.lst"}, QDir::Files))
         expected << QStringLiteral("usr/share/sovarel/defaults/Menu/") + f;
     for (const QString& f :
          QDir(TestEnv::stagedDataDir() + QStringLiteral("LessonTypes")).entryList({"*.txt"}, QDir::Files))
@@ -157,9 +160,11 @@ void TestPackaging::stagedInstallTakesDestdirOnce()
 
     // Programs run for everyone; data is read-only for all but root.
     QVERIFY(QFileInfo(stage.filePath("usr/bin/sovarel")).isExecutable());
-    QCOMPARE(QFileInfo(stage.filePath("usr/libexec/sovarel/shared-files")).permissions() & QFileDevice::ExeOther,
+    QCOMPARE(QFileInfo(stage.filePath("usr/libexec/sovarel/shared-files")).permissions() &
+                 QFileDevice::ExeOther,
              QFileDevice::ExeOther);
-    QCOMPARE(QFileInfo(stage.filePath(kData + QStringLiteral("/template.tmp"))).permissions() & QFileDevice::WriteOther,
+    QCOMPARE(QFileInfo(stage.filePath(kData + QStringLiteral("/template.tmp"))).permissions() &
+                 QFileDevice::WriteOther,
              QFileDevice::Permissions());
 }
 
@@ -178,14 +183,16 @@ void TestPackaging::directInstallMakesSharedFilesOnce()
 
     const QString data = root + QStringLiteral("/ЗИВ Веленор/");
     const QStringList shared = {QStringLiteral("setting.ini"), QStringLiteral("customdic.lst"),
-                                QStringLiteral("Menu/Stages.lst"), QStringLiteral("LessonTypes/NewKnowledge.txt")};
+                                QStringLiteral("Menu/Stages.lst"),
+                                QStringLiteral("LessonTypes/NewKnowledge.txt")};
     for (const QString& f : shared) {
         const QFileInfo info(data + f);
         QVERIFY2(info.isFile() && !info.isSymLink(), qPrintable(f));
         QVERIFY2(info.permissions() & QFileDevice::WriteOther, qPrintable(f));
         QCOMPARE(TestEnv::readFile(data + f), TestEnv::readFile(TestEnv::stagedDataDir() + f));
     }
-    QCOMPARE(QFileInfo(data + QStringLiteral("sovarel")).symLinkTarget(), prefix + QStringLiteral("/bin/sovarel"));
+    QCOMPARE(QFileInfo(data + QStringLiteral("sovarel")).symLinkTarget(),
+             prefix + QStringLiteral("/bin/sovarel"));
 
     // A second installation keeps what the users changed.
     QVERIFY(TestEnv::writeFile(data + QStringLiteral("setting.ini"), "[options]\r\nAutoSaveTime=5\r\n"));
@@ -193,9 +200,11 @@ void TestPackaging::directInstallMakesSharedFilesOnce()
     QVERIFY(TestEnv::writeFile(data + QStringLiteral("LessonTypes/NewKnowledge.txt"), "изменено"));
     r = run(QStringLiteral(SOVAREL_CMAKE), install, env);
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QCOMPARE(TestEnv::readFile(data + QStringLiteral("setting.ini")), QByteArray("[options]\r\nAutoSaveTime=5\r\n"));
+    QCOMPARE(TestEnv::readFile(data + QStringLiteral("setting.ini")),
+             QByteArray("[options]\r\nAutoSaveTime=5\r\n"));
     QCOMPARE(TestEnv::readFile(data + QStringLiteral("Menu/Stages.lst")), QByteArray("изменено"));
-    QCOMPARE(TestEnv::readFile(data + QStringLiteral("LessonTypes/NewKnowledge.txt")), QByteArray("изменено"));
+    QCOMPARE(TestEnv::readFile(data + QStringLiteral("LessonTypes/NewKnowledge.txt")),
+             QByteArray("изменено"));
 }
 
 void TestPackaging::desktopFilesValidate()
@@ -208,13 +217,14 @@ void TestPackaging::desktopFilesValidate()
     REQUIRE_TOOL("appstreamcli", "appstream");
     const QString metainfo =
         QStringLiteral(SOVAREL_BUILD_DIR "/packaging/" SOVAREL_APPSTREAM_ID ".metainfo.xml");
-    r = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                              QStringLiteral("--pedantic"), metainfo});
+    r = run(QStringLiteral("appstreamcli"),
+            {QStringLiteral("validate"), QStringLiteral("--no-net"), QStringLiteral("--pedantic"), metainfo});
     QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
 
     REQUIRE_TOOL("man", "man-db");
-    r = run(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
-                                     QStringLiteral("-l"), source + QStringLiteral("sovarel.1")});
+    r = run(QStringLiteral("man"),
+            {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+             QStringLiteral("-l"), source + QStringLiteral("sovarel.1")});
     QVERIFY2(r.code == 0 && r.err.trimmed().isEmpty(), qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("--output-dir")));
 }
@@ -233,7 +243,8 @@ void TestPackaging::debianPackage()
     const QStringList debs = QDir(out.path()).entryList({QStringLiteral("sovarel_*.deb")}, QDir::Files);
     QCOMPARE(debs.size(), 1);
     const QString deb = out.filePath(debs.constFirst());
-    QVERIFY2(debs.constFirst().startsWith(QStringLiteral("sovarel_" SOVAREL_DEB_VERSION "_")), qPrintable(deb));
+    QVERIFY2(debs.constFirst().startsWith(QStringLiteral("sovarel_" SOVAREL_DEB_VERSION "_")),
+             qPrintable(deb));
 
     // The control fields: computed library dependencies plus what the program loads by name.
     r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb});
@@ -241,16 +252,18 @@ void TestPackaging::debianPackage()
     const QString control = r.out;
     QVERIFY(control.contains(QStringLiteral("Package: sovarel\n")));
     QVERIFY(control.contains(QStringLiteral("Version: " SOVAREL_DEB_VERSION "\n")));
-    for (const QString& dependency : {QStringLiteral("libqt6widgets6"), QStringLiteral("libarchive13"),
-                                      QStringLiteral("libhunspell-1.7-0"), QStringLiteral("hunspell-ru"),
-                                      QStringLiteral("fonts-liberation2"), QStringLiteral("qt6-translations-l10n")})
+    for (const QString& dependency :
+         {QStringLiteral("libqt6widgets6"), QStringLiteral("libarchive13"),
+          QStringLiteral("libhunspell-1.7-0"), QStringLiteral("hunspell-ru"),
+          QStringLiteral("fonts-liberation2"), QStringLiteral("qt6-translations-l10n")})
         QVERIFY2(control.contains(dependency), qPrintable(dependency + u'\n' + control));
 
     // The files, owned by root, the data directory among them.
     r = run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    const QStringList paths = {QStringLiteral("./usr/bin/sovarel"), QStringLiteral("./usr/share/applications/sovarel.desktop"),
+    const QStringList paths = {QStringLiteral("./usr/bin/sovarel"),
+                               QStringLiteral("./usr/share/applications/sovarel.desktop"),
                                QStringLiteral("./") + kData + QStringLiteral("/template.tmp"),
                                QStringLiteral("./") + kData + QStringLiteral("/sovarel -> /usr/bin/sovarel")};
     for (const QString& path : paths) {

@@ -79,13 +79,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "/usr/bin/sovarel" << "/usr/bin/sovarel";
-        QTest::newRow("blank") << "/opt/ЗИВ Веленор/sovarel" << "\"/opt/ЗИВ Веленор/sovarel\"";
-        QTest::newRow("dollar and quote") << "/a$b\"c" << "\"/a\\$b\\\"c\"";
-        QTest::newRow("backslash") << "/a\\b" << "\"/a\\\\b\"";
-        QTest::newRow("backtick") << "/a`b" << "\"/a\\`b\"";
-        QTest::newRow("percent") << "/a%b" << "/a%%b";
-        QTest::newRow("empty") << "" << "\"\"";
+        QTest::newRow("plain") << "/usr/bin/sovarel"
+                               << "/usr/bin/sovarel";
+        QTest::newRow("blank") << "/opt/ЗИВ Веленор/sovarel"
+                               << "\"/opt/ЗИВ Веленор/sovarel\"";
+        QTest::newRow("dollar and quote") << "/a$b\"c"
+                                          << "\"/a\\$b\\\"c\"";
+        QTest::newRow("backslash") << "/a\\b"
+                                   << "\"/a\\\\b\"";
+        QTest::newRow("backtick") << "/a`b"
+                                  << "\"/a\\`b\"";
+        QTest::newRow("percent") << "/a%b"
+                                 << "/a%%b";
+        QTest::newRow("empty") << ""
+                               << "\"\"";
     }
     void quoting()
     {
@@ -99,10 +106,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("environment");
         QTest::newRow("plain") << "/usr/bin/sovarel" << QStringList{};
-        QTest::newRow("blanks everywhere") << "/home/u/Мои программы/sovarel"
-                                           << QStringList{"ALLUSERSPROFILE=/home/u/ЗИВ Веленор root"};
-        QTest::newRow("nasty characters") << "/tmp/a\\b$c\"d`e%f/sovarel"
-                                          << QStringList{"ALLUSERSPROFILE=/x;y&z|w"};
+        QTest::newRow("blanks everywhere")
+            << "/home/u/Мои программы/sovarel" << QStringList{"ALLUSERSPROFILE=/home/u/ЗИВ Веленор root"};
+        QTest::newRow("nasty characters")
+            << "/tmp/a\\b$c\"d`e%f/sovarel" << QStringList{"ALLUSERSPROFILE=/x;y&z|w"};
     }
     void execLineReadsBackAsItsArguments()
     {

@@ -22,8 +22,10 @@ private Q_SLOTS:
         using S = FileLock::Status;
         QTest::newRow("existing, present") << true << int(O::Existing) << int(S::Locked) << true;
         QTest::newRow("existing, missing") << false << int(O::Existing) << int(S::Missing) << false;
-        QTest::newRow("create if missing, missing") << false << int(O::CreateIfMissing) << int(S::Locked) << true;
-        QTest::newRow("create if missing, present") << true << int(O::CreateIfMissing) << int(S::Locked) << true;
+        QTest::newRow("create if missing, missing")
+            << false << int(O::CreateIfMissing) << int(S::Locked) << true;
+        QTest::newRow("create if missing, present")
+            << true << int(O::CreateIfMissing) << int(S::Locked) << true;
         QTest::newRow("create new, missing") << false << int(O::CreateNew) << int(S::Locked) << true;
         // Another run's name is never taken over.
         QTest::newRow("create new, present") << true << int(O::CreateNew) << int(S::Busy) << true;
@@ -100,7 +102,8 @@ private Q_SLOTS:
         QProcess holder;
         // flock(1) takes the same kind of lock and holds it while cat runs (-o:
         // only flock itself holds it, not cat).
-        holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), path, QStringLiteral("-c"),
+                                               QStringLiteral("echo held; exec cat")});
         QVERIFY(holder.waitForStarted());
         while (!holder.canReadLine())
             QVERIFY(holder.waitForReadyRead(10000));

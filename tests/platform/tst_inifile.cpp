@@ -20,29 +20,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
 
         const QString crlf = QStringLiteral("[options]\r\nAutoSaveTime=10\r\nupdate=1\r\n");
-        QTest::newRow("crlf") << crlf << "options" << "AutoSaveTime" << true << "10";
-        QTest::newRow("lf only") << QStringLiteral("[options]\nupdate=1\n") << "options" << "update" << true << "1";
-        QTest::newRow("cr only") << QStringLiteral("[options]\rupdate=1\r") << "options" << "update" << true << "1";
-        QTest::newRow("section case") << crlf << "OPTIONS" << "AutoSaveTime" << true << "10";
-        QTest::newRow("key case") << crlf << "options" << "autosavetime" << true << "10";
-        QTest::newRow("missing key") << crlf << "options" << "AutoVerUpdate" << false << "";
-        QTest::newRow("missing section") << crlf << "other" << "update" << false << "";
+        QTest::newRow("crlf") << crlf << "options"
+                              << "AutoSaveTime" << true << "10";
+        QTest::newRow("lf only") << QStringLiteral("[options]\nupdate=1\n") << "options"
+                                 << "update" << true << "1";
+        QTest::newRow("cr only") << QStringLiteral("[options]\rupdate=1\r") << "options"
+                                 << "update" << true << "1";
+        QTest::newRow("section case") << crlf << "OPTIONS"
+                                      << "AutoSaveTime" << true << "10";
+        QTest::newRow("key case") << crlf << "options"
+                                  << "autosavetime" << true << "10";
+        QTest::newRow("missing key") << crlf << "options"
+                                     << "AutoVerUpdate" << false << "";
+        QTest::newRow("missing section") << crlf << "other"
+                                         << "update" << false << "";
         QTest::newRow("key of another section")
-            << QStringLiteral("[a]\r\nx=1\r\n[options]\r\ny=2\r\n") << "options" << "x" << false << "";
+            << QStringLiteral("[a]\r\nx=1\r\n[options]\r\ny=2\r\n") << "options"
+            << "x" << false << "";
         QTest::newRow("key before any section") << QStringLiteral("update=1\r\n[options]\r\n") << "options"
                                                 << "update" << false << "";
-        QTest::newRow("blanks around") << QStringLiteral("  [ options ]  \r\n  update  =  1  \r\n") << "options"
-                                       << "update" << true << "1";
-        QTest::newRow("empty value") << QStringLiteral("[options]\r\nupdate=\r\n") << "options" << "update" << true
-                                     << "";
-        QTest::newRow("value keeps equals") << QStringLiteral("[options]\r\nk=a=b\r\n") << "options" << "k" << true
-                                            << "a=b";
+        QTest::newRow("blanks around")
+            << QStringLiteral("  [ options ]  \r\n  update  =  1  \r\n") << "options"
+            << "update" << true << "1";
+        QTest::newRow("empty value") << QStringLiteral("[options]\r\nupdate=\r\n") << "options"
+                                     << "update" << true << "";
+        QTest::newRow("value keeps equals") << QStringLiteral("[options]\r\nk=a=b\r\n") << "options"
+                                            << "k" << true << "a=b";
         QTest::newRow("junk lines skipped")
             << QStringLiteral("garbage\r\n[options\r\n=novalue\r\n;update=5\r\n\x01\x02\r\n[options]\r\n"
                               "junk here\r\nupdate=1\r\n")
-            << "options" << "update" << true << "1";
-        QTest::newRow("first of duplicates") << QStringLiteral("[options]\r\nk=1\r\nk=2\r\n") << "options" << "k"
-                                             << true << "1";
+            << "options"
+            << "update" << true << "1";
+        QTest::newRow("first of duplicates") << QStringLiteral("[options]\r\nk=1\r\nk=2\r\n") << "options"
+                                             << "k" << true << "1";
     }
     void lookup()
     {
@@ -89,11 +99,13 @@ private Q_SLOTS:
     {
         TestEnv env(false);
         const QString path = env.path("setting.ini");
-        QVERIFY(TestEnv::writeFile(path, "; comment\n[other]\nx=1\n[Options]\nAutoSaveTime=5\nupdate=1\n\n[tail]\ny=2\n"));
+        QVERIFY(TestEnv::writeFile(
+            path, "; comment\n[other]\nx=1\n[Options]\nAutoSaveTime=5\nupdate=1\n\n[tail]\ny=2\n"));
         QVERIFY(IniFile::writeString(path, "options", "autosavetime", "none"));
         QVERIFY(IniFile::writeString(path, "OPTIONS", "AutoVerUpdate", "1"));
-        QCOMPARE(TestEnv::readFile(path), QByteArray("; comment\r\n[other]\r\nx=1\r\n[Options]\r\nAutoSaveTime=none\r\n"
-                                             "update=1\r\nAutoVerUpdate=1\r\n\r\n[tail]\r\ny=2\r\n"));
+        QCOMPARE(TestEnv::readFile(path),
+                 QByteArray("; comment\r\n[other]\r\nx=1\r\n[Options]\r\nAutoSaveTime=none\r\n"
+                            "update=1\r\nAutoVerUpdate=1\r\n\r\n[tail]\r\ny=2\r\n"));
     }
 
     void writeLeavesNoTemporaryFiles()
@@ -150,7 +162,8 @@ private Q_SLOTS:
         TestEnv env(false);
         const QString path = env.path("x.ini");
         QVERIFY(IniFile::writeString(path, QStringLiteral("Раздел"), QStringLiteral("Ключ"), value));
-        QCOMPARE(IniFile::readString(path, QStringLiteral("раздел"), QStringLiteral("КЛЮЧ"), QString()), value);
+        QCOMPARE(IniFile::readString(path, QStringLiteral("раздел"), QStringLiteral("КЛЮЧ"), QString()),
+                 value);
         QCOMPARE(!TestEnv::readFile(path).startsWith("\xEF\xBB\xBF"), ansi);
     }
 
@@ -158,7 +171,8 @@ private Q_SLOTS:
     {
         TestEnv env(false);
         const QString path = env.path("ansi.ini");
-        QVERIFY(TestEnv::writeFile(path, TextCodec::toWindows1251(QStringLiteral("[Поля]\r\nЛевое=0,21\r\n"))));
+        QVERIFY(
+            TestEnv::writeFile(path, TextCodec::toWindows1251(QStringLiteral("[Поля]\r\nЛевое=0,21\r\n"))));
         QCOMPARE(IniFile::readString(path, QStringLiteral("поля"), QStringLiteral("левое"), QString()),
                  QStringLiteral("0,21"));
     }
@@ -176,7 +190,10 @@ private Q_SLOTS:
     // "broken_*" one none; in every file a value written reads back, leaves
     // the other keys as they were, and the text written to disk reads back
     // the same.
-    void fuzzSeedsAndRegressions_data() { QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini")); }
+    void fuzzSeedsAndRegressions_data()
+    {
+        QVERIFY(TestEnv::addFuzzInputRows("ini", "tests/platform/regressions/ini"));
+    }
     void fuzzSeedsAndRegressions()
     {
         QFETCH(QString, path);
@@ -204,7 +221,8 @@ private Q_SLOTS:
             QVERIFY(present);
             for (qsizetype j = 0; j < names.size(); ++j) {
                 if (j != i)
-                    QCOMPARE(IniFile::lookup(written, names.at(j).first, names.at(j).second, &present), before.at(j));
+                    QCOMPARE(IniFile::lookup(written, names.at(j).first, names.at(j).second, &present),
+                             before.at(j));
             }
         }
     }

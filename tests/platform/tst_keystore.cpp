@@ -16,8 +16,8 @@ int childWriter(const QString& storePath, const QString& tag)
 {
     KeyStore store(storePath);
     for (int i = 0; i < kChildWrites; ++i) {
-        if (!store.writeString(QStringLiteral("Software\\Shared"), tag + QLatin1Char('-') + QString::number(i),
-                               QString::number(i)))
+        if (!store.writeString(QStringLiteral("Software\\Shared"),
+                               tag + QLatin1Char('-') + QString::number(i), QString::number(i)))
             return 1;
     }
     return 0;
@@ -39,9 +39,11 @@ private Q_SLOTS:
         QVERIFY(store.keyExists("software\\classes"));
 
         QVERIFY(store.writeString("SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open", QString(), "Открыть"));
-        QVERIFY(store.writeString("SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command", QString(), "\"a b\" \"%1\""));
+        QVERIFY(store.writeString("SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command", QString(),
+                                  "\"a b\" \"%1\""));
         QVERIFY(store.writeString("SOFTWARE\\Classes\\Sovarel.exe", "Name", "v1"));
-        QCOMPARE(store.readString("software\\CLASSES\\sovarel.exe\\shell\\open", QString()), QString("Открыть"));
+        QCOMPARE(store.readString("software\\CLASSES\\sovarel.exe\\shell\\open", QString()),
+                 QString("Открыть"));
         QCOMPARE(store.readString("SOFTWARE\\Classes\\Sovarel.exe\\Shell\\Open\\command", QString()),
                  QString("\"a b\" \"%1\""));
         QCOMPARE(store.readString("SOFTWARE\\Classes\\Sovarel.exe", "NAME"), QString("v1"));
@@ -74,10 +76,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("backslashes") << "path" << "C:\\Users\\Учитель\\";
-        QTest::newRow("equals and brackets") << "a=b[c]" << "[x]=y";
-        QTest::newRow("line breaks") << "multi" << "line1\nline2\r\n";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("backslashes") << "path"
+                                     << "C:\\Users\\Учитель\\";
+        QTest::newRow("equals and brackets") << "a=b[c]"
+                                             << "[x]=y";
+        QTest::newRow("line breaks") << "multi"
+                                     << "line1\nline2\r\n";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void valuesWithSpecialCharactersSurvive()
     {

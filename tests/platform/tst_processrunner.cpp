@@ -76,7 +76,8 @@ private Q_SLOTS:
         QVERIFY(TestEnv::writeFile(path, QByteArray()));
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(ProcessRunner::grantAllUsersReadWrite(path));
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0666);
     }

@@ -68,7 +68,8 @@ private Q_SLOTS:
         TestEnv env(false);
         const QString list = env.path("windows.lst");
         RunningWindows windows(list);
-        QVERIFY(windows.setCaption(QCoreApplication::applicationPid(), kPrefix + QStringLiteral("Безимени.svk")));
+        QVERIFY(
+            windows.setCaption(QCoreApplication::applicationPid(), kPrefix + QStringLiteral("Безимени.svk")));
 
         QProcess child;
         QVERIFY(startChild(child, list, kPrefix + QStringLiteral("Урок 5.svk")));

@@ -41,10 +41,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("low alone, LE") << QByteArray("\xFF\xFE\x00\xDC" "A\x00", 6) << QStringLiteral("\uFFFDA");
-        QTest::newRow("high at the end, LE") << QByteArray("\xFF\xFE" "A\x00\x3D\xD8", 6) << QStringLiteral("A\uFFFD");
-        QTest::newRow("high before a letter, BE") << QByteArray("\xFE\xFF\xD8\x3D\x00" "A", 6) << QStringLiteral("\uFFFDA");
-        QTest::newRow("a pair stays, LE") << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QStringLiteral("\U0001F600");
+        QTest::newRow("low alone, LE") << QByteArray("\xFF\xFE\x00\xDC"
+                                                     "A\x00",
+                                                     6)
+                                       << QStringLiteral("\uFFFDA");
+        QTest::newRow("high at the end, LE") << QByteArray("\xFF\xFE"
+                                                           "A\x00\x3D\xD8",
+                                                           6)
+                                             << QStringLiteral("A\uFFFD");
+        QTest::newRow("high before a letter, BE") << QByteArray("\xFE\xFF\xD8\x3D\x00"
+                                                                "A",
+                                                                6)
+                                                  << QStringLiteral("\uFFFDA");
+        QTest::newRow("a pair stays, LE")
+            << QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6) << QStringLiteral("\U0001F600");
     }
     void unpairedSurrogatesBecomeReplacements()
     {

@@ -425,9 +425,9 @@ const std::map<QString, QStringList>& childOrder()
           "w:tblPr", "w:trPr", "w:tcPr"}},
         {QStringLiteral("w:settings"),
          {"w:writeProtection", "w:view", "w:zoom", "w:defaultTabStop", "w:autoHyphenation",
-          "w:consecutiveHyphenLimit", "w:hyphenationZone", "w:doNotHyphenateCaps", "w:characterSpacingControl",
-          "w:compat", "w:rsids", "w:themeFontLang", "w:clrSchemeMapping", "w:decimalSymbol",
-          "w:listSeparator"}},
+          "w:consecutiveHyphenLimit", "w:hyphenationZone", "w:doNotHyphenateCaps",
+          "w:characterSpacingControl", "w:compat", "w:rsids", "w:themeFontLang", "w:clrSchemeMapping",
+          "w:decimalSymbol", "w:listSeparator"}},
         {QStringLiteral("wp:inline"),
          {"wp:extent", "wp:effectExtent", "wp:docPr", "wp:cNvGraphicFramePr", "a:graphic"}},
         {QStringLiteral("pic:pic"), {"pic:nvPicPr", "pic:blipFill", "pic:spPr"}},
@@ -1178,7 +1178,8 @@ void TestDocxWriter::hyphenationAndRunLanguages()
     Document doc;
     Paragraph p;
     p.items = {TextItem{0, QStringLiteral("Организационный момент"), {}, false},
-               TextItem{1, QStringLiteral("Warm-up"), {}, false}, TextItem{0, QStringLiteral(" 12:30 "), {}, false}};
+               TextItem{1, QStringLiteral("Warm-up"), {}, false},
+               TextItem{0, QStringLiteral(" 12:30 "), {}, false}};
     doc.body.push_back(p);
     const std::vector<ZipEntry> entries = unzip(writeToBytes(doc));
     const QByteArray settings = entry(entries, QStringLiteral("word/settings.xml"));
@@ -1718,8 +1719,9 @@ void TestDocxWriter::libreOfficeLessonTable()
     int nextStage = 1;
     for (int page = 1; page <= info.pages; ++page) {
         const QString text = pageText(pdf, page);
-        for (const QString& header : {QStringLiteral("Этап урока"), QStringLiteral("Деятельность"),
-                                      QStringLiteral("обучающихся"), QStringLiteral("Лич")}) // "Лич-ност-ные": hyphenated
+        for (const QString& header :
+             {QStringLiteral("Этап урока"), QStringLiteral("Деятельность"), QStringLiteral("обучающихся"),
+              QStringLiteral("Лич")}) // "Лич-ност-ные": hyphenated
             QVERIFY2(text.contains(header),
                      qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(header)));
         const QRegularExpression stageStart(QStringLiteral("^\\s*(\\d+)\\s+\\S"),

@@ -26,9 +26,9 @@
 #include <QDoubleSpinBox>
 #include <QFontDialog>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -58,8 +58,8 @@ rt::Document catTable()
         t.at(0, c).body = rt::Body{para(Plain, {text(Body, header.at(c))})};
     t.at(1, 0).body = rt::Body{para(Plain, {text(Body, QStringLiteral("кот и Кот"))})};
     t.at(1, 1).body = rt::Body{para(Plain, {text(Body, QStringLiteral("котик"))})};
-    t.at(1, 2).body =
-        rt::Body{para(Plain, {text(Body, QStringLiteral("кот ")), text(BodyBold, QStringLiteral("кот"), {}, true)})};
+    t.at(1, 2).body = rt::Body{
+        para(Plain, {text(Body, QStringLiteral("кот ")), text(BodyBold, QStringLiteral("кот"), {}, true)})};
     t.at(2, 0).body = rt::Body{para(Plain, {text(Body, QStringLiteral("пёс"))})};
     t.at(2, 1).body = rt::Body{para(Plain, {text(BodyBold, QStringLiteral("КОТ"))})};
     t.at(2, 2).body = rt::Body{para(Plain, {text(Body, QStringLiteral("ничего"))})};
@@ -637,7 +637,8 @@ void TestEditActions::lockedFlowEditor()
     probe.setPosition(2);
     QVERIFY(editor.styles()->textStyle(editor.styles()->resolveText(probe.charFormat())).bold);
     format.action(FA::AlignCenter)->trigger();
-    QCOMPARE(editor.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(editor.document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
 
     // Typing, pasting, cutting and insertions do not.
     for (EA::Id id : {EA::Paste, EA::Cut, EA::InsertParagraphSign, EA::InsertHyperlink, EA::InsertPicture,
@@ -664,36 +665,55 @@ void TestEditActions::toolBarsInOrder_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("table editing bar")
         << 0
-        << QStringList{QStringLiteral(""), QStringLiteral("Повторить"), QStringLiteral("Вырезать"),
-                       QStringLiteral("Копировать"), QStringLiteral("Вставить"),
-                       QStringLiteral("Вставить изображение"), QStringLiteral("Вставить гиперссылку"),
-                       QStringLiteral("ToolButton51=Вставить значёк параграфа"), QStringLiteral("Вставить символ"),
-                       QStringLiteral("Найти"), QStringLiteral("Найти и заменить"),
+        << QStringList{QStringLiteral(""),
+                       QStringLiteral("Повторить"),
+                       QStringLiteral("Вырезать"),
+                       QStringLiteral("Копировать"),
+                       QStringLiteral("Вставить"),
+                       QStringLiteral("Вставить изображение"),
+                       QStringLiteral("Вставить гиперссылку"),
+                       QStringLiteral("ToolButton51=Вставить значёк параграфа"),
+                       QStringLiteral("Вставить символ"),
+                       QStringLiteral("Найти"),
+                       QStringLiteral("Найти и заменить"),
                        QStringLiteral("Вертикальное выравнивание по умолчанию"),
                        QStringLiteral("Вертикальное выравниваие по верхнему краю"),
                        QStringLiteral("Вертикальное выравнивание по середине"),
                        QStringLiteral("Вертикальное выравнивание по нижнему краю"),
                        QStringLiteral("Показать символ конца строки"),
                        QStringLiteral("ToolButton61=Проверка орфографии")};
-    QTest::newRow("table formatting bar")
-        << 1
-        << QStringList{QStringLiteral("[RVFontComboBox1]"), QStringLiteral("[RVFontSizeComboBox1]"),
-                       QStringLiteral("Увеличить размер шрифта на единицу"),
-                       QStringLiteral("Уменьшить размер шрифта на единицу"), QStringLiteral("Цвет шрифта"),
-                       QStringLiteral("Цвет фона текста"), QStringLiteral("Полужирный"), QStringLiteral("Курсив"),
-                       QStringLiteral("Подчёркнутый"), QStringLiteral("Нижний индекс"),
-                       QStringLiteral("Верхний индекс"), QStringLiteral("Нумерованный список"),
-                       QStringLiteral("Маркированный список"), QStringLiteral("Текст по левому краю"),
-                       QStringLiteral("Текст по центру"), QStringLiteral("Текст по правому краю"),
-                       QStringLiteral("Текст по ширине")};
+    QTest::newRow("table formatting bar") << 1
+                                          << QStringList{QStringLiteral("[RVFontComboBox1]"),
+                                                         QStringLiteral("[RVFontSizeComboBox1]"),
+                                                         QStringLiteral("Увеличить размер шрифта на единицу"),
+                                                         QStringLiteral("Уменьшить размер шрифта на единицу"),
+                                                         QStringLiteral("Цвет шрифта"),
+                                                         QStringLiteral("Цвет фона текста"),
+                                                         QStringLiteral("Полужирный"),
+                                                         QStringLiteral("Курсив"),
+                                                         QStringLiteral("Подчёркнутый"),
+                                                         QStringLiteral("Нижний индекс"),
+                                                         QStringLiteral("Верхний индекс"),
+                                                         QStringLiteral("Нумерованный список"),
+                                                         QStringLiteral("Маркированный список"),
+                                                         QStringLiteral("Текст по левому краю"),
+                                                         QStringLiteral("Текст по центру"),
+                                                         QStringLiteral("Текст по правому краю"),
+                                                         QStringLiteral("Текст по ширине")};
     QTest::newRow("title template bar")
         << 2
-        << QStringList{QStringLiteral("ToolButton1=&Отменить"), QStringLiteral("ToolButton2=Повторить"),
-                       QStringLiteral("[RVFontComboBox1]"), QStringLiteral("[RVFontSizeComboBox1]"),
-                       QStringLiteral("ToolButton26=Увеличить размер"), QStringLiteral("ToolButton27=Уменьшить размер"),
-                       QStringLiteral("ToolButton29=Цвет текста"), QStringLiteral("ToolButton30=Цвет фона текста"),
-                       QStringLiteral("ToolButton40=Полужирный"), QStringLiteral("ToolButton41=Курсив"),
-                       QStringLiteral("ToolButton42=Подчёркнутый"), QStringLiteral("ToolButton38=Нумерованный список"),
+        << QStringList{QStringLiteral("ToolButton1=&Отменить"),
+                       QStringLiteral("ToolButton2=Повторить"),
+                       QStringLiteral("[RVFontComboBox1]"),
+                       QStringLiteral("[RVFontSizeComboBox1]"),
+                       QStringLiteral("ToolButton26=Увеличить размер"),
+                       QStringLiteral("ToolButton27=Уменьшить размер"),
+                       QStringLiteral("ToolButton29=Цвет текста"),
+                       QStringLiteral("ToolButton30=Цвет фона текста"),
+                       QStringLiteral("ToolButton40=Полужирный"),
+                       QStringLiteral("ToolButton41=Курсив"),
+                       QStringLiteral("ToolButton42=Подчёркнутый"),
+                       QStringLiteral("ToolButton38=Нумерованный список"),
                        QStringLiteral("ToolButton37=Маркированный список"),
                        QStringLiteral("ToolButton32=Выровнять по левому краю"),
                        QStringLiteral("ToolButton33=Выровнять по центру"),
@@ -730,7 +750,8 @@ void TestEditActions::toolBarsInOrder()
             QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
             QCoreApplication::sendEvent(button, &tip);
             const QString hint = bar == 2 && a == rig.edit.action(EA::Undo) ? a->text() : QToolTip::text();
-            seen.append(button->objectName().isEmpty() ? hint : button->objectName() + QLatin1Char('=') + hint);
+            seen.append(button->objectName().isEmpty() ? hint
+                                                       : button->objectName() + QLatin1Char('=') + hint);
         } else {
             seen.append(QLatin1Char('[') + w->objectName() + QLatin1Char(']'));
         }

@@ -32,7 +32,8 @@ Table plainTable(int rows, int cols)
     t.columnWidthsPt.assign(std::size_t(cols), 50);
     t.cells.resize(std::size_t(rows) * std::size_t(cols));
     for (int i = 0; i < rows * cols; ++i)
-        t.cells[std::size_t(i)].body = {fixtures::para(0, {fixtures::text(fixtures::Body, QString::number(i))})};
+        t.cells[std::size_t(i)].body = {
+            fixtures::para(0, {fixtures::text(fixtures::Body, QString::number(i))})};
     return t;
 }
 
@@ -63,16 +64,16 @@ private Q_SLOTS:
         }
         {
             Table t = plainTable(3, 3);
-            t.columnWidthsPt = {0, -5};          // missing and bad widths
-            t.cellPaddingPt = -3;                // no negative padding
-            t.headerRows = 7;                    // more header rows than rows
+            t.columnWidthsPt = {0, -5}; // missing and bad widths
+            t.cellPaddingPt = -3;       // no negative padding
+            t.headerRows = 7;           // more header rows than rows
             QTest::newRow("table properties out of bounds") << tableDocument(t) << true;
         }
         {
             Table t = plainTable(4, 4);
             benchgen::mergeBlock(t, 0, 0, 2, 2);
             t.at(1, 1).covered = false; // claimed twice
-            t.at(0, 0).rowSpan = 9;      // beyond the table
+            t.at(0, 0).rowSpan = 9;     // beyond the table
             QTest::newRow("overlapping and oversized spans") << tableDocument(t) << true;
         }
         {

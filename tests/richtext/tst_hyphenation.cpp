@@ -182,8 +182,7 @@ void TestHyphenation::documentCopyKeepsFormats()
     c.insertBlock();
     c.insertText(u"коммуникативные"_s);
     const std::vector<int> at = m_system->hyphenate(&doc);
-    QCOMPARE(rt::Hyphenator::withoutSoftHyphens(doc.toPlainText()),
-             u"организационный\nкоммуникативные"_s);
+    QCOMPARE(rt::Hyphenator::withoutSoftHyphens(doc.toPlainText()), u"организационный\nкоммуникативные"_s);
     QCOMPARE(int(at.size()), doc.toPlainText().count(kShy));
     for (int pos : at)
         QCOMPARE(doc.characterAt(pos), kShy);
@@ -200,7 +199,8 @@ void TestHyphenation::builderBreaksWordsAcrossRuns()
     // A word made of two runs is hyphenated as one word; reading the laid-out
     // copy back gives the text with soft hyphens, the model never has them.
     rt::StyleTables styles = rt::StyleTables::defaults();
-    rt::Body body = {paragraph({rt::TextItem{0, u"органи"_s, {}, false}, rt::TextItem{1, u"зационный"_s, {}, false}})};
+    rt::Body body = {
+        paragraph({rt::TextItem{0, u"органи"_s, {}, false}, rt::TextItem{1, u"зационный"_s, {}, false}})};
     rt::TextDocumentBuilder::Options options;
     options.hyphenator = m_system.get();
     QTextDocument shown;

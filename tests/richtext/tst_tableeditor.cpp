@@ -997,7 +997,8 @@ void TestTableEditor::smartPopupCoversNoText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("selectFrom"); // -1: the caret at the start
-    const QString longText = QStringLiteral("Учитель приветствует учащихся и проверяет их готовность к уроку");
+    const QString longText =
+        QStringLiteral("Учитель приветствует учащихся и проверяет их готовность к уроку");
     QTest::newRow("caret at the start") << longText << -1;
     QTest::newRow("paragraph selected") << longText << 0;
     QTest::newRow("short text") << QStringLiteral("6,2") << -1;
@@ -1039,11 +1040,9 @@ void TestTableEditor::smartPopupCoversNoText()
             const QTextLayout* layout = block.layout();
             const QPointF at = editor->document()->documentLayout()->blockBoundingRect(block).topLeft();
             for (int i = 0; i < layout->lineCount(); ++i) {
-                const QRect line = layout->lineAt(i)
-                                       .naturalTextRect()
-                                       .translated(at)
-                                       .toAlignedRect()
-                                       .translated(editor->pos() + editor->viewport()->pos());
+                const QRect line =
+                    layout->lineAt(i).naturalTextRect().translated(at).toAlignedRect().translated(
+                        editor->pos() + editor->viewport()->pos());
                 QVERIFY2(!line.intersects(button), qPrintable(QStringLiteral("line %1").arg(i)));
             }
         }
@@ -1306,7 +1305,10 @@ void TestTableEditor::cellsShowWordsBrokenAtSyllables()
     c.insertText(QStringLiteral(" коммуникативный"));
     lines = e.shownLines(0, 0);
     QVERIFY2(letters(lines).endsWith(QStringLiteral("коммуникативный")), qPrintable(lines.join(u'|')));
-    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^к\\w+-$"), QRegularExpression::UseUnicodePropertiesOption)).size() == 1, qPrintable(lines.join(u'|')));
+    QVERIFY2(lines.filter(QRegularExpression(QStringLiteral("^к\\w+-$"),
+                                             QRegularExpression::UseUnicodePropertiesOption))
+                     .size() == 1,
+             qPrintable(lines.join(u'|')));
 
     // Without patterns the words break as they would without hyphenation.
     e.setHyphenator(nullptr);

@@ -181,7 +181,8 @@ struct Installation
         writeFile(dataHome + QStringLiteral("/mime/packages/other.xml"),
                   mimePackage("application/x-other", "*.oth"));
         writeFile(applications + QStringLiteral("/sovarel.desktop"));
-        writeFile(dataHome + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg"));
+        writeFile(dataHome +
+                  QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg"));
         writeFile(applications + QStringLiteral("/other.desktop"));
         writeFile(applications + QStringLiteral("/ЗИВ Веленор/ЗИВ Веленор.desktop"));
         writeFile(applications + QStringLiteral("/ЗИВ Веленор/Удаление ЗИВ Веленор.desktop"));
@@ -241,7 +242,8 @@ struct Installation
         QVERIFY(!store.keyExists(InstallLayout::programKey()));
         QVERIFY(!present(dataHome + QStringLiteral("/mime/packages/sovarel-card.xml")));
         QVERIFY(!present(applications + QStringLiteral("/sovarel.desktop")));
-        QVERIFY(!present(dataHome + QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg")));
+        QVERIFY(!present(dataHome +
+                         QStringLiteral("/icons/hicolor/scalable/mimetypes/application-x-sovarel-card.svg")));
         QVERIFY(!present(applications + QStringLiteral("/ЗИВ Веленор")));
         QVERIFY(!present(desktop + QStringLiteral("/ЗИВ Веленор.desktop")));
         QVERIFY(!present(autoSaves));
@@ -521,7 +523,8 @@ private Q_SLOTS:
         removal.run();
         QCOMPARE(removal.dialogs.messages.size(), 3);
         QCOMPARE(removal.dialogs.messages.at(1).icon, Dialogs::Icon::Critical);
-        QCOMPARE(removal.dialogs.messages.at(1).text, QStringLiteral("Ошибка записи значения настроек пользователя!"));
+        QCOMPARE(removal.dialogs.messages.at(1).text,
+                 QStringLiteral("Ошибка записи значения настроек пользователя!"));
         QCOMPARE(removal.dialogs.messages.at(2).text, kFinal);
         QCOMPARE(logLines(removal.form), kLog);
         QVERIFY(!present(inst.dataDir));

@@ -240,7 +240,8 @@ private Q_SLOTS:
     // characters and no unpaired surrogates.
     void fuzzSeedsAndRegressions_data()
     {
-        QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("rtf"), QStringLiteral("tests/update/regressions/rtf")));
+        QVERIFY(
+            TestEnv::addFuzzInputRows(QStringLiteral("rtf"), QStringLiteral("tests/update/regressions/rtf")));
     }
     void fuzzSeedsAndRegressions()
     {

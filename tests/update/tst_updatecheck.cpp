@@ -449,7 +449,8 @@ private Q_SLOTS:
     // stays the same whatever follows line 2.
     void updateListSeedsAndRegressions_data()
     {
-        QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("updatelist"), QStringLiteral("tests/update/regressions/updatelist")));
+        QVERIFY(TestEnv::addFuzzInputRows(QStringLiteral("updatelist"),
+                                          QStringLiteral("tests/update/regressions/updatelist")));
     }
     void updateListSeedsAndRegressions()
     {
@@ -461,7 +462,8 @@ private Q_SLOTS:
                 QVERIFY(!number);
             } else {
                 bool ok = false;
-                const qint64 expected = QFileInfo(path).fileName().section(QLatin1Char('_'), 0, 0).toLongLong(&ok);
+                const qint64 expected =
+                    QFileInfo(path).fileName().section(QLatin1Char('_'), 0, 0).toLongLong(&ok);
                 QVERIFY(ok);
                 QCOMPARE(number, std::optional<qint64>(expected));
             }
