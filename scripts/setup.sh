@@ -32,9 +32,14 @@ fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# The tests start with the cheap check: every C++ file follows .clang-format.
+if [ "$mode" = test ]; then
+    "$here/scripts/check-format.sh"
+fi
+
 # Configure once; later runs only rebuild what changed.
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOVAREL_WERROR=ON
 fi
 cmake --build "$build" --parallel "$jobs"
 
