@@ -1,5 +1,5 @@
 #include "Program.h"
-#include "output/BatchExport.h"
+#include "compose/BatchExport.h"
 
 #include <cstdio>
 

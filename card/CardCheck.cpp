@@ -2,7 +2,7 @@
 
 #include "LessonFigures.h"
 #include "TitlePage.h"
-#include "TitlePageData.h"
+#include "formats/TitlePageData.h"
 #include "richtext/SpellChecker.h"
 #include "richtext/SpellWords.h"
 #include "richtext/TableEditor.h"

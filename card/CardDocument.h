@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PaperSetting.h"
+#include "formats/PaperSetting.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "Composition.h"
 
 #include "GeneralView.h"
-#include "PaperPage.h"
-#include "PaperSetting.h"
+#include "compose/PaperPage.h"
+#include "formats/PaperSetting.h"
 
 #include "editors/EditTitle2.h"
 #include "richtext/DocumentOps.h"

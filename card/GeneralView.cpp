@@ -2,7 +2,7 @@
 
 #include "Composition.h"
 
-#include "PaperSetting.h"
+#include "formats/PaperSetting.h"
 
 #include "richtext/PageRuler.h"
 #include "richtext/PageThumbnails.h"

@@ -1,7 +1,7 @@
 #include "LessonTypeDialog.h"
 
 #include "StagePresets.h"
-#include "TitlePageData.h"
+#include "formats/TitlePageData.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The page settings record and the general view: kept apart from the
 // "PaperSet.ini" reading and writing, which needs no widgets.
 
-#include "PaperSetting.h"
+#include "formats/PaperSetting.h"
 
-#include "PaperPage.h"
+#include "compose/PaperPage.h"
 
 #include "richtext/PagedView.h"
 

@@ -1,6 +1,6 @@
 #include "PhraseMenus.h"
 
-#include "PhraseListFile.h"
+#include "formats/PhraseListFile.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TitlePageData.h"
+#include "formats/TitlePageData.h"
 
 #include <QHash>
 #include <QWidget>

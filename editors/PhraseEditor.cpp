@@ -1,6 +1,6 @@
 #include "PhraseEditor.h"
 
-#include "card/PhraseListFile.h"
+#include "formats/PhraseListFile.h"
 #include "platform/Dialogs.h"
 
 #include <QFileInfo>

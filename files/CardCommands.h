@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardFile.h"
+#include "formats/CardFile.h"
 #include "platform/Dialogs.h"
 
 #include <QObject>

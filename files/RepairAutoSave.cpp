@@ -2,8 +2,8 @@
 
 #include "AutoSave.h"
 #include "CardCommands.h"
-#include "CardFile.h"
 #include "card/CardDocument.h"
+#include "formats/CardFile.h"
 #include "platform/Dialogs.h"
 #include "richtext/FlowEditor.h"
 

@@ -6,8 +6,8 @@
 // Every input must be refused with a typed error or read into a card that
 // packs and reads back the same.
 
-#include "files/CardFile.h"
-#include "files/MainXml.h"
+#include "formats/CardFile.h"
+#include "formats/MainXml.h"
 
 #include <QByteArray>
 

@@ -6,7 +6,7 @@
 // key as it was; text written reads back the same; the page settings read
 // from any bytes write and read back the same.
 
-#include "card/PaperSetting.h"
+#include "formats/PaperSetting.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 

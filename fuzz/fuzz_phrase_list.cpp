@@ -5,7 +5,7 @@
 // into phrases within the limits, each on one line, that write and read back
 // the same.
 
-#include "card/PhraseListFile.h"
+#include "formats/PhraseListFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -6,7 +6,7 @@
 // with no control characters and no broken surrogate pairs, the same way
 // every time.
 
-#include "update/RtfReader.h"
+#include "formats/RtfReader.h"
 
 #include <QByteArray>
 #include <QTextCursor>

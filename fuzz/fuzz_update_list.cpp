@@ -5,7 +5,7 @@
 // decimal; nothing after line 2 matters; the number written as a list reads
 // back the same.
 
-#include "update/UpdateList.h"
+#include "formats/UpdateList.h"
 
 #include <QByteArray>
 

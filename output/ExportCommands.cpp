@@ -1,7 +1,7 @@
 #include "ExportCommands.h"
 
-#include "DocxExport.h"
-#include "PdfExporter.h"
+#include "compose/DocxExport.h"
+#include "compose/PdfExporter.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 

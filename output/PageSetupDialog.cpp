@@ -1,6 +1,6 @@
 #include "PageSetupDialog.h"
 
-#include "card/PaperSetting.h"
+#include "formats/PaperSetting.h"
 #include "platform/Dialogs.h"
 #include "richtext/PagedView.h"
 

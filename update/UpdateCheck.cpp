@@ -2,8 +2,8 @@
 
 #include "DownloadUpdate.h"
 #include "GetInetFile.h"
-#include "UpdateList.h"
 #include "UpdateNames.h"
+#include "formats/UpdateList.h"
 
 #include "app/Param.h"
 #include "platform/AppPaths.h"

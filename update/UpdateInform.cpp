@@ -1,7 +1,7 @@
 #include "UpdateInform.h"
 
-#include "RtfReader.h"
 #include "ScreenCentre.h"
+#include "formats/RtfReader.h"
 
 #include "platform/TextCodec.h"
 

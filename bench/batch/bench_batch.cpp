@@ -9,9 +9,9 @@
 #include "bench/common/BenchProcess.h"
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
-#include "files/CardFile.h"
+#include "formats/CardFile.h"
+#include "formats/PaperSetting.h"
 
 #include <QApplication>
 #include <QDir>

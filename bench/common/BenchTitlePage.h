@@ -2,7 +2,7 @@
 
 // The title page of the benchmark cards: a filled form as a teacher leaves it.
 
-#include "card/TitlePageData.h"
+#include "formats/TitlePageData.h"
 
 namespace benchgen {
 

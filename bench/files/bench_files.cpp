@@ -5,8 +5,8 @@
 
 #include "bench/common/BenchTiming.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "files/CardFile.h"
-#include "files/MainXml.h"
+#include "formats/CardFile.h"
+#include "formats/MainXml.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/DocumentWriter.h"
 

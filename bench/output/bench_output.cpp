@@ -11,11 +11,11 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
-#include "card/PaperSetting.h"
+#include "compose/DocxExport.h"
+#include "compose/PdfExporter.h"
 #include "editors/EditTitle2.h"
-#include "files/CardFile.h"
-#include "output/DocxExport.h"
-#include "output/PdfExporter.h"
+#include "formats/CardFile.h"
+#include "formats/PaperSetting.h"
 #include "richtext/PagedView.h"
 
 #include <QApplication>

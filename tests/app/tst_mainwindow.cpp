@@ -7,7 +7,7 @@
 #include "app/MainCommands.h"
 #include "app/Settings.h"
 #include "files/CardCommands.h"
-#include "files/CardFile.h"
+#include "formats/CardFile.h"
 #include "platform/RunningWindows.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // lists is accepted by the shipped dictionaries together with the program's
 // word list, without anything in the user's dictionary.
 
-#include "card/PhraseListFile.h"
 #include "card/TitlePageLists.h"
 #include "common/TestEnv.h"
+#include "formats/PhraseListFile.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/SpellEngine.h"
 #include "richtext/SpellWords.h"

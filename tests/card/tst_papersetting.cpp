@@ -1,6 +1,6 @@
 #include "common/TestEnv.h"
 
-#include "card/PaperSetting.h"
+#include "formats/PaperSetting.h"
 #include "richtext/PagedView.h"
 
 #include <QFileInfo>

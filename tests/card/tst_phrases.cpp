@@ -1,7 +1,7 @@
 #include "common/TestEnv.h"
 
-#include "card/PhraseListFile.h"
 #include "card/PhraseMenus.h"
+#include "formats/PhraseListFile.h"
 
 #include <QAction>
 #include <QBuffer>

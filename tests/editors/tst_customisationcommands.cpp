@@ -8,12 +8,12 @@
 #include "app/MainCommands.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
-#include "card/PhraseListFile.h"
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
+#include "formats/PhraseListFile.h"
 #include "richtext/FlowEditor.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "card/PhraseListFile.h"
 #include "editors/PhraseEditor.h"
 #include "editors/PhraseItemDialog.h"
+#include "formats/PhraseListFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bench/common/LessonTableGenerator.h"
-#include "card/TitlePageData.h"
-#include "files/CardFile.h"
+#include "formats/CardFile.h"
+#include "formats/TitlePageData.h"
 #include "richtext/DocumentReader.h"
 
 #include <QFile>

@@ -9,9 +9,9 @@
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "card/PaperSetting.h"
 #include "common/FakeDialogs.h"
 #include "files/AutoSave.h"
+#include "formats/PaperSetting.h"
 
 #include <QAction>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "app/ProgramConfig.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
+#include "formats/PaperSetting.h"
 
 namespace cardfix {
 

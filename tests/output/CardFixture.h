@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/CardFile.h"
+#include "formats/CardFile.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 #include "app/MainCommands.h"
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
-#include "output/BatchExport.h"
+#include "compose/BatchExport.h"
 
 #include <QAction>
 #include <QDir>

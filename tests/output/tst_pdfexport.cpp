@@ -3,7 +3,7 @@
 // target that cannot be written.
 
 #include "OutputFixtures.h"
-#include "output/PdfExporter.h"
+#include "compose/PdfExporter.h"
 #include "richtext/PagedDocument.h"
 
 #include <QDir>

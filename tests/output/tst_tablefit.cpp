@@ -9,8 +9,8 @@
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
-#include "output/DocxExport.h"
-#include "output/PdfExporter.h"
+#include "compose/DocxExport.h"
+#include "compose/PdfExporter.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/PagedDocument.h"
 

@@ -1,6 +1,6 @@
 #include "common/TestEnv.h"
 
-#include "update/RtfReader.h"
+#include "formats/RtfReader.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -4,7 +4,7 @@
 // phrase-lists decode <list.lst>
 //     Prints the phrases of a phrase list file, one a line, in UTF-8.
 
-#include "card/PhraseListFile.h"
+#include "formats/PhraseListFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

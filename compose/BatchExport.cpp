@@ -5,8 +5,8 @@
 #include "app/Program.h"
 #include "app/ProgramConfig.h"
 #include "card/Composition.h"
-#include "card/PaperSetting.h"
-#include "files/CardFile.h"
+#include "formats/CardFile.h"
+#include "formats/PaperSetting.h"
 #include "platform/RuntimeDir.h"
 #include "richtext/PagedDocument.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CardError.h"
-#include "card/TitlePageData.h"
+#include "TitlePageData.h"
 #include "richtext/Document.h"
 
 #include <QByteArray>

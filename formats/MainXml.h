@@ -1,6 +1,6 @@
 #pragma once
 
-#include "card/TitlePageData.h"
+#include "TitlePageData.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "card/Composition.h"
 #include "card/TitlePage.h"
-#include "files/MainXml.h"
+#include "formats/MainXml.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>

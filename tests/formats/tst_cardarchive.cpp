@@ -1,5 +1,5 @@
 #include "ZipFixtures.h"
-#include "files/CardArchive.h"
+#include "formats/CardArchive.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "PaperPage.h"
 
-#include "PaperSetting.h"
+#include "formats/PaperSetting.h"
 
 bool PaperPage::applyTo(const TPaperSetting& setting, rt::PageSetup& setup, rt::MeasureUnit unit)
 {

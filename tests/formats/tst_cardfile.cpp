@@ -1,6 +1,6 @@
 #include "ZipFixtures.h"
-#include "files/CardFile.h"
-#include "files/MainXml.h"
+#include "formats/CardFile.h"
+#include "formats/MainXml.h"
 #include "richtext/DocumentWriter.h"
 
 #include <QDir>
