@@ -12,6 +12,7 @@
 #include "card/LessonTableTools.h"
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
@@ -471,9 +472,7 @@ void TForm1::LoadTitleTemplate()
 void TForm1::ComposeAtStart()
 {
     // Printing on A4 is set here with the print component.
-    QFont numbers(QStringLiteral("Times New Roman"));
-    numbers.setPointSize(12);
-    generalView->SRichViewEdit1->setPageNumberFont(numbers);
+    generalView->SRichViewEdit1->setPageNumberFont(CardComposer::PageNumberFont());
     generalView->SRichViewEdit1->setPageNumbersVisible(true);
     m_card->UpdateScaleRichViewFromRecord();
 }

@@ -3,6 +3,7 @@
 #include "Composition.h"
 #include "GeneralView.h"
 #include "LessonTable.h"
+#include "PaperSettingView.h"
 #include "TitlePage.h"
 
 #include "editors/EditTitle2.h"
@@ -89,7 +90,7 @@ void CardDocument::setCaptionName(const QString& fileNameOrPath)
 void CardDocument::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
 {
     m_paper = ReadFile ? PaperSetting::read(paperSetIni)
-                       : PaperSetting::capture(*m_generalView.SRichViewEdit1, m_paper);
+                       : PaperSettingView::capture(*m_generalView.SRichViewEdit1, m_paper);
 }
 
 void CardDocument::TabSheet3Hide()

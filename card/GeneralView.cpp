@@ -1,9 +1,9 @@
 #include "GeneralView.h"
 
-#include "Composition.h"
+#include "PaperSettingView.h"
 
+#include "compose/CardComposer.h"
 #include "formats/PaperSetting.h"
-
 #include "richtext/PageRuler.h"
 #include "richtext/PageThumbnails.h"
 #include "richtext/PagedView.h"
@@ -205,7 +205,7 @@ void GeneralView::ShowComposition(rt::Document document, const TPaperSetting& Se
     m_composing = true;
     view->beginUpdate();
     view->setDocument(std::move(document));
-    PaperSetting::apply(SetPaper, *view);
+    PaperSettingView::apply(SetPaper, *view);
     view->setDisplayMode(rt::PagedView::DisplayMode::PagePreview);
     view->endUpdate();
     m_composing = false;
@@ -236,7 +236,7 @@ void GeneralView::ToolButton62Click()
 {
     if (SRichViewEdit1->pageNumbersVisible()) {
         SRichViewEdit1->setPageNumbersVisible(false);
-        SRichViewEdit1->setPageNumberFont(Composition::PageNumberFont());
+        SRichViewEdit1->setPageNumberFont(CardComposer::PageNumberFont());
     } else {
         SRichViewEdit1->setPageNumbersVisible(true);
     }

@@ -1,7 +1,7 @@
 // The page settings record and the general view: kept apart from the
 // "PaperSet.ini" reading and writing, which needs no widgets.
 
-#include "formats/PaperSetting.h"
+#include "PaperSettingView.h"
 
 #include "compose/PaperPage.h"
 
@@ -14,7 +14,7 @@ constexpr rt::MeasureUnit kMarginUnit = rt::MeasureUnit::Centimeters;
 
 } // namespace
 
-bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
+bool PaperSettingView::apply(const TPaperSetting& setting, rt::PagedView& view)
 {
     view.beginUpdate();
     rt::PageSetup page = view.pageSetup();
@@ -25,17 +25,17 @@ bool PaperSetting::apply(const TPaperSetting& setting, rt::PagedView& view)
     return ok;
 }
 
-TPaperSetting PaperSetting::capture(const rt::PagedView& view, const TPaperSetting& previous)
+TPaperSetting PaperSettingView::capture(const rt::PagedView& view, const TPaperSetting& previous)
 {
     TPaperSetting s = previous;
     s.OrientationPaper = view.orientation() == QPageLayout::Landscape ? QStringLiteral("Landscape")
                                                                       : QStringLiteral("Portrait");
     const QMarginsF m = view.pageSetup().marginsPt;
-    s.PMarginLeft = marginText(rt::fromPoints(m.left(), kMarginUnit));
-    s.PMarginTop = marginText(rt::fromPoints(m.top(), kMarginUnit));
-    s.PMarginRight = marginText(rt::fromPoints(m.right(), kMarginUnit));
-    s.PMarginBottom = marginText(rt::fromPoints(m.bottom(), kMarginUnit));
-    const QString format = formatName(view.paperSize());
+    s.PMarginLeft = PaperSetting::marginText(rt::fromPoints(m.left(), kMarginUnit));
+    s.PMarginTop = PaperSetting::marginText(rt::fromPoints(m.top(), kMarginUnit));
+    s.PMarginRight = PaperSetting::marginText(rt::fromPoints(m.right(), kMarginUnit));
+    s.PMarginBottom = PaperSetting::marginText(rt::fromPoints(m.bottom(), kMarginUnit));
+    const QString format = PaperSetting::formatName(view.paperSize());
     if (!format.isEmpty())
         s.PaperFormat = format;
     s.NumPageNoVisible = view.pageNumbersVisible();

@@ -780,6 +780,27 @@ void TitlePage::setData(const TitlePageData& d)
     setOtherEquipment(d.other, d.otherText);
 }
 
+void TitlePage::fill(const TitlePageData& d)
+{
+    resetLayout();
+    setSubject(d.subject);
+    setSchoolClass(d.schoolClass);
+    setLessonNumber(d.lessonNumber);
+    setDate(d.date);
+    setTopic(d.topic);
+    setLessonType(d.lessonType);
+    for (int g = 0; g < TitlePageData::GroupCount; ++g) {
+        for (int row = 0; row < d.counts[g]; ++row)
+            appendRow(TitlePageData::Group(g), d.rows[g][row]);
+    }
+    setCrossLinks(d.crossLinks);
+    setDidacticMeans(d.didacticMeans);
+    setComputer(d.computer);
+    setProjector(d.projector);
+    setWhiteboard(d.whiteboard);
+    setOtherEquipment(d.other, d.otherText);
+}
+
 void TitlePage::setSubject(const QString& text)
 {
     setField(m_subject, text);

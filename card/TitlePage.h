@@ -59,6 +59,11 @@ public:
     void resetLayout();
     // Shows exactly the given state (counts, every row text, equipment).
     void setData(const TitlePageData& data);
+    // Fills the form with a card's title page as Open does, as the reader of
+    // the Windows edition did on the form itself: the layout reset, each
+    // group's rows added one by one with the "Добавить" step, the boxes
+    // ticked.
+    void fill(const TitlePageData& data);
 
     void setSubject(const QString& text);
     void setSchoolClass(const QString& text);

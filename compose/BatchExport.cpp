@@ -1,10 +1,9 @@
 #include "BatchExport.h"
 
+#include "CardComposer.h"
 #include "DocxExport.h"
 #include "PdfExporter.h"
-#include "app/Program.h"
-#include "app/ProgramConfig.h"
-#include "card/Composition.h"
+
 #include "formats/CardFile.h"
 #include "formats/PaperSetting.h"
 #include "platform/RuntimeDir.h"
@@ -80,8 +79,8 @@ CardOutcome exportCard(BatchExport::Mode mode, const QString& cardPath, const QS
     }
 
     rt::PagedDocument pages;
-    if (!Composition::ComposeCard(card->titlePage, card->table, card->titleTemplate,
-                                  PaperSetting::read(card->paperSet.value_or(QByteArray())), pages)) {
+    if (!CardComposer::ComposeCard(card->titlePage, card->table, card->titleTemplate,
+                                   PaperSetting::read(card->paperSet.value_or(QByteArray())), pages)) {
         return {BatchExport::kCardUnreadable,
                 QStringLiteral("Не удалось прочитать технологическую карту «%1». В файле нет таблицы урока.")
                     .arg(native(cardPath))};
@@ -315,10 +314,8 @@ QString BatchExport::outputName(const QString& card, Mode mode)
     return base + (mode == Mode::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".docx"));
 }
 
-int BatchExport::exportCards(const Request& request, FILE* err, bool progress)
+int BatchExport::exportCards(const Request& request, const QString& password, FILE* err, bool progress)
 {
-    const QString password = ProgramConfig::load().cardPassword();
-
     if (request.outputDir.isEmpty()) {
         const QString& card = request.cards.constFirst();
         if (sameFile(card, request.output)) {
@@ -439,7 +436,7 @@ int BatchExport::exportCards(const Request& request, FILE* err, bool progress)
     return failed > 0 ? kCardUnreadable : kOk;
 }
 
-int BatchExport::run(const Request& request, int argc, char** argv)
+int BatchExport::run(const Request& request, int argc, char** argv, const Environment& environment)
 {
     if (!request.error.isEmpty()) {
         say(stderr, request.error + u'\n' + usage());
@@ -467,6 +464,8 @@ int BatchExport::run(const Request& request, int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Sovarel"));
     QGuiApplication::setApplicationVersion(QStringLiteral("1.0"));
-    Program::installRussian(app);
-    return exportCards(request, stderr, ::isatty(::fileno(stderr)) == 1);
+    if (environment.prepare)
+        environment.prepare(app);
+    const QString password = environment.cardPassword ? environment.cardPassword() : QString();
+    return exportCards(request, password, stderr, ::isatty(::fileno(stderr)) == 1);
 }

@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
+
+class QCoreApplication;
 
 // The program's command line, read before anything else is made:
 //   sovarel [КАРТА.svk]                                  the editor
@@ -42,14 +45,25 @@ public:
     static QStringList arguments(int argc, char** argv);
     static Request parse(const QStringList& arguments);
 
+    // What the program hands in: the export itself knows neither the
+    // program's configuration nor its translations.
+    struct Environment
+    {
+        // Called once the application exists, before any card is read (the
+        // program's Russian translation and locale).
+        std::function<void(QCoreApplication&)> prepare;
+        // The password of the card files; asked once, after `prepare`.
+        std::function<QString()> cardPassword;
+    };
+
     // Help, version, a wrong command line and the export: prints, exports,
     // returns the exit code. The editor's requests (mode None, no error)
     // are not for it.
-    static int run(const Request& request, int argc, char** argv);
+    static int run(const Request& request, int argc, char** argv, const Environment& environment);
 
     // The export within a running application; `progress` shows a counter
     // on `err` (for a terminal).
-    static int exportCards(const Request& request, FILE* err, bool progress);
+    static int exportCards(const Request& request, const QString& password, FILE* err, bool progress);
 
     // "урок.svk" → "урок.pdf" (or ".docx").
     static QString outputName(const QString& card, Mode mode);

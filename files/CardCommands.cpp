@@ -5,7 +5,6 @@
 #include "card/LessonTable.h"
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
-#include "formats/MainXml.h"
 #include "formats/PaperSetting.h"
 #include "platform/AppPaths.h"
 #include "richtext/DocumentReader.h"
@@ -164,7 +163,7 @@ bool CardCommands::applyCard(const CardFile& card, const QString& path)
     m_card.setFName(path);
     OpenDialog1.fileName = path;
     SaveDialog1.fileName = path;
-    MainXml::fill(m_card.titlePage(), card.titlePage); // resets the layout first
+    m_card.titlePage().fill(card.titlePage); // resets the layout first
     m_card.titleTemplate().LoadTemplate(card.titleTemplate);
     m_card.setCaptionName(path);
     m_card.InitSetPaper(true, card.paperSet.value_or(QByteArray()));

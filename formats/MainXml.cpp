@@ -1,6 +1,5 @@
 #include "MainXml.h"
 
-#include "card/TitlePage.h"
 #include "platform/TextCodec.h"
 
 #include <QLocale>
@@ -295,25 +294,4 @@ bool MainXml::readLines(const QStringList& lines, TitlePageData& data, QString* 
     if (error)
         error->clear();
     return true;
-}
-
-void MainXml::fill(TitlePage& page, const TitlePageData& d)
-{
-    page.resetLayout();
-    page.setSubject(d.subject);
-    page.setSchoolClass(d.schoolClass);
-    page.setLessonNumber(d.lessonNumber);
-    page.setDate(d.date);
-    page.setTopic(d.topic);
-    page.setLessonType(d.lessonType);
-    for (int g = 0; g < TitlePageData::GroupCount; ++g) {
-        for (int row = 0; row < d.counts[g]; ++row)
-            page.appendRow(Group(g), d.rows[g][row]);
-    }
-    page.setCrossLinks(d.crossLinks);
-    page.setDidacticMeans(d.didacticMeans);
-    page.setComputer(d.computer);
-    page.setProjector(d.projector);
-    page.setWhiteboard(d.whiteboard);
-    page.setOtherEquipment(d.other, d.otherText);
 }

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class TitlePage;
-
 // "Main.xml", the title page entry of a card file. Despite its name it is a
 // line-oriented text: every tag and every value stands alone on its own line,
 // lines end in CR LF, and the reader works by line positions, comparing only
@@ -39,11 +37,6 @@ public:
     // is untouched and `error` says why in Russian.
     static bool read(const QByteArray& bytes, TitlePageData& data, QString* error = nullptr);
     static bool readLines(const QStringList& lines, TitlePageData& data, QString* error = nullptr);
-
-    // Fills the form with data read from the entry, as the reader of the
-    // Windows edition did on the form itself: the layout reset, each group's
-    // rows added one by one with the "Добавить" step, the boxes ticked.
-    static void fill(TitlePage& page, const TitlePageData& data);
 
     // The date forms tried on reading, the card's own first.
     static QDate parseDate(const QString& text);

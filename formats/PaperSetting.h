@@ -6,10 +6,6 @@
 
 #include <optional>
 
-namespace rt {
-class PagedView;
-}
-
 // The page settings of a card: orientation, paper, the four margins and
 // whether page numbers show, all kept as text the way the card file's
 // "PaperSet.ini" entry holds them. Margins are centimetres, whatever unit
@@ -35,8 +31,8 @@ struct TPaperSetting
     bool operator==(const TPaperSetting&) const = default;
 };
 
-// Moves page settings between the record, the "PaperSet.ini" entry and the
-// general view.
+// Moves page settings between the record and the "PaperSet.ini" entry
+// (the general view's side: card/PaperSettingView.h).
 class PaperSetting
 {
 public:
@@ -51,17 +47,6 @@ public:
     // order, CR LF line ends, Windows-1251 (UTF-8 with a byte-order mark
     // should a value not fit it).
     static QByteArray write(const TPaperSetting& setting);
-
-    // Applies the record to the view, in the order orientation ("Landscape"
-    // exactly, else portrait), paper size (one of the nine names, else
-    // unchanged), margins (in centimetres), page numbers. A
-    // margin text that is no number keeps that margin as it was; margins
-    // that would leave no text area keep all four as they were. Returns
-    // false when a margin could not be applied.
-    static bool apply(const TPaperSetting& setting, rt::PagedView& view);
-    // The record as the view stands; a paper size outside the nine keeps
-    // `previous.PaperFormat`.
-    static TPaperSetting capture(const rt::PagedView& view, const TPaperSetting& previous);
 
     // A margin as the record writes it: rounded half to even to two
     // decimals, no trailing zeros, decimal comma ("2,12", "2,5", "3").

@@ -16,6 +16,7 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
 #include "richtext/Hyphenator.h"
@@ -117,8 +118,8 @@ int main(int argc, char** argv)
     // What hyphenation costs: the card laid out from scratch (no cells
     // reused) with and without it, and the points of all its words found
     // by patterns loaded anew (no word remembered).
-    const rt::Document card = Composition::GeneralViewDocument(
-        Composition::TitlePart(titleEditor.templateDocument(), title), tables[0]);
+    const rt::Document card = CardComposer::GeneralViewDocument(
+        CardComposer::TitlePart(titleEditor.templateDocument(), title), tables[0]);
     const auto layoutFromScratch = [&](std::shared_ptr<const rt::Hyphenator> hyphenator) {
         return measure(kRuns / 2, [&](int) {
             rt::PagedDocument pages;

@@ -3,6 +3,7 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
 #include "formats/TitlePageData.h"
@@ -95,19 +96,20 @@ const QStringList kEmptyLines = {QStringLiteral("Предмет: названи�
 using Change = std::function<void(TitlePageData&)>;
 
 const QStringList kPlaceholders = {
-    Composition::kSubject,     Composition::kClass,      Composition::kLessonNumber, Composition::kDate,
-    Composition::kTopic,       Composition::kLessonType, Composition::kCrossLinks,   Composition::kDidactic,
-    Composition::kFormsOfWork, Composition::kEquipment,
+    CardComposer::kSubject,    CardComposer::kClass,    CardComposer::kLessonNumber,
+    CardComposer::kDate,       CardComposer::kTopic,    CardComposer::kLessonType,
+    CardComposer::kCrossLinks, CardComposer::kDidactic, CardComposer::kFormsOfWork,
+    CardComposer::kEquipment,
 };
-const QStringList kLabels = {Composition::kLessonTypeLabel, Composition::kCrossLinksLabel,
-                             Composition::kDidacticLabel, Composition::kFormsOfWorkLabel,
-                             Composition::kEquipmentLabel};
+const QStringList kLabels = {CardComposer::kLessonTypeLabel, CardComposer::kCrossLinksLabel,
+                             CardComposer::kDidacticLabel, CardComposer::kFormsOfWorkLabel,
+                             CardComposer::kEquipmentLabel};
 
 QStringList purposePlaceholders()
 {
     QStringList out;
     for (const QString* p :
-         {&Composition::kEducational, &Composition::kDevelopmental, &Composition::kUpbringing}) {
+         {&CardComposer::kEducational, &CardComposer::kDevelopmental, &CardComposer::kUpbringing}) {
         for (int i = 1; i <= 5; ++i)
             out << p->arg(i);
     }
@@ -256,7 +258,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         TitlePageData data = emptyTitle();
         change(data);
-        const rt::Document title = Composition::TitlePart(fixtureTemplate(), data);
+        const rt::Document title = CardComposer::TitlePart(fixtureTemplate(), data);
         QCOMPARE(lines(title.body), expected);
     }
 
@@ -282,7 +284,7 @@ private Q_SLOTS:
         TitlePageData data = emptyTitle();
         for (int i = 0; i < 4; ++i)
             data.rows[TitlePageData::FormsOfWork][i] = rows.at(i);
-        QCOMPARE(Composition::FormsOfWorkList(data), expected);
+        QCOMPARE(CardComposer::FormsOfWorkList(data), expected);
     }
 
     void equipment_data()
@@ -321,7 +323,7 @@ private Q_SLOTS:
         data.whiteboard = whiteboard;
         data.other = other;
         data.otherText = otherText;
-        QCOMPARE(Composition::EquipmentList(data), expected);
+        QCOMPARE(CardComposer::EquipmentList(data), expected);
     }
 
     void replacementKeepsFormattingAndIgnoresCase()
@@ -336,7 +338,7 @@ private Q_SLOTS:
             para({{0, QStringLiteral("Предмет: ")}, {style, QStringLiteral("НАЗВАНИЕ_ПРЕДМЕТА")}}));
         TitlePageData data = emptyTitle();
         data.subject = QStringLiteral("Химия");
-        Composition::FillPlaceholders(doc, data);
+        CardComposer::FillPlaceholders(doc, data);
         QCOMPARE(lines(doc.body), QStringList{"Предмет: Химия"});
         const auto& items = doc.body.front().paragraph().items;
         QCOMPARE(items.size(), std::size_t(2));
@@ -352,7 +354,7 @@ private Q_SLOTS:
         doc.body.push_back(para({{0, QStringLiteral("название_")}, {b, QStringLiteral("предмета")}}));
         TitlePageData data = emptyTitle();
         data.subject = QStringLiteral("Химия");
-        Composition::FillPlaceholders(doc, data);
+        CardComposer::FillPlaceholders(doc, data);
         QCOMPARE(lines(doc.body), QStringList{"название_предмета"});
     }
 
@@ -369,7 +371,7 @@ private Q_SLOTS:
         t.at(0, 1).body = {para({{0, QString()}})};
         doc.body.push_back(t);
         doc.body.push_back(para({{0, QString()}}));
-        const rt::Document title = Composition::TitlePart(doc, emptyTitle());
+        const rt::Document title = CardComposer::TitlePart(doc, emptyTitle());
         QCOMPARE(lines(title.body), (QStringList{"Цели", "|", "|"}));
         QCOMPARE(title.body.size(), std::size_t(2));
         QCOMPARE(title.body.back().table().at(0, 0).body.size(), std::size_t(1));
@@ -377,9 +379,9 @@ private Q_SLOTS:
 
     void tableStartsOnANewPage()
     {
-        rt::Document title = Composition::TitlePart(fixtureTemplate(), emptyTitle());
+        rt::Document title = CardComposer::TitlePart(fixtureTemplate(), emptyTitle());
         const rt::Document table = benchgen::makeLessonTable({3, 2, 1});
-        const rt::Document all = Composition::GeneralViewDocument(title, table);
+        const rt::Document all = CardComposer::GeneralViewDocument(title, table);
         QCOMPARE(all.body.size(), title.body.size() + table.body.size());
         QVERIFY(all.body[title.body.size()].isTable());
         QVERIFY(all.body[title.body.size()].table().pageBreakBefore);
@@ -398,8 +400,8 @@ private Q_SLOTS:
         TForm13 form;
         QVERIFY(!form.LoadTemplate(QStringLiteral("/nonexistent/Title.tmp")));
         const rt::Document table = benchgen::makeLessonTable({2, 2, 1});
-        const rt::Document all = Composition::GeneralViewDocument(
-            Composition::TitlePart(form.templateDocument(), emptyTitle()), table);
+        const rt::Document all = CardComposer::GeneralViewDocument(
+            CardComposer::TitlePart(form.templateDocument(), emptyTitle()), table);
         rt::Document fitted = table;
         fitted.body.front().table().fitToWidth = true;
         QCOMPARE(all, fitted);
@@ -441,8 +443,8 @@ private Q_SLOTS:
         rt::PagedDocument pages;
         pages.setPageSetup(setup);
         pages.setDocument(
-            Composition::GeneralViewDocument(Composition::TitlePart(readShippedTemplate(), fullTitle()),
-                                             benchgen::makeLessonTable({6, 2, 1})));
+            CardComposer::GeneralViewDocument(CardComposer::TitlePart(readShippedTemplate(), fullTitle()),
+                                              benchgen::makeLessonTable({6, 2, 1})));
         constexpr double kTolerance = 0.01;
         int tablePages = 0;
         QStringList shown;
@@ -523,7 +525,7 @@ private Q_SLOTS:
         TForm13 form;
         QVERIFY(form.LoadTemplate(TestEnv::sourceDir() + QStringLiteral("/data/Title.tmp")));
         TitlePageData data = fullTitle();
-        const rt::Document title = Composition::TitlePart(form.templateDocument(), data);
+        const rt::Document title = CardComposer::TitlePart(form.templateDocument(), data);
         const QStringList text = lines(title.body);
         for (const QString& placeholder : kPlaceholders + purposePlaceholders())
             QVERIFY2(!text.join(QLatin1Char('\n')).contains(placeholder), qPrintable(placeholder));
@@ -533,7 +535,7 @@ private Q_SLOTS:
 
     void shippedTemplateLeavesNoStrayLinesWhenEmpty()
     {
-        const rt::Document title = Composition::TitlePart(readShippedTemplate(), emptyTitle());
+        const rt::Document title = CardComposer::TitlePart(readShippedTemplate(), emptyTitle());
         const QStringList text = lines(title.body);
         for (const QString& line : text)
             QVERIFY2(!line.trimmed().isEmpty(), qPrintable(text.join(QLatin1Char('/'))));
@@ -551,7 +553,7 @@ private Q_SLOTS:
         const double cm = 72 / 2.54;
         setup.marginsPt = QMarginsF(0.21 * cm, cm, 0.21 * cm, cm);
         pages.setPageSetup(setup);
-        pages.setDocument(Composition::TitlePart(readShippedTemplate(), fullTitle()));
+        pages.setDocument(CardComposer::TitlePart(readShippedTemplate(), fullTitle()));
         QCOMPARE(pages.pageCount(), 1);
     }
 

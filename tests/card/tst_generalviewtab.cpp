@@ -4,9 +4,9 @@
 #include "app/Main.h"
 #include "app/ShellIntegration.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/TitlePage.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
 #include "platform/KeyStore.h"
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(s.window->card().SetPaper(), TPaperSetting::startupDefaults());
         QVERIFY(s.start());
         QVERIFY(s.window->card().Load());
-        QVERIFY(s.window->Form13->RichViewEdit1->toPlainText().contains(Composition::kTopic));
+        QVERIFY(s.window->Form13->RichViewEdit1->toPlainText().contains(CardComposer::kTopic));
         QVERIFY(s.firstPage().contains(QStringLiteral("Технологическая карта урока")));
         QCOMPARE(s.view()->orientation(), QPageLayout::Landscape);
         QCOMPARE(s.view()->paperSize().id(), QPageSize::A4);

@@ -1,5 +1,6 @@
 #include "common/TestEnv.h"
 
+#include "card/PaperSettingView.h"
 #include "formats/PaperSetting.h"
 #include "richtext/PagedView.h"
 
@@ -220,7 +221,7 @@ private Q_SLOTS:
         reset(view);
         int setupSignals = 0;
         connect(&view, &rt::PagedView::pageSetupChanged, this, [&] { ++setupSignals; });
-        QCOMPARE(PaperSetting::apply(paper, view), ok);
+        QCOMPARE(PaperSettingView::apply(paper, view), ok);
         QCOMPARE(view.orientation(), orientation);
         QCOMPARE(view.paperSize().id(), size);
         compareMargins(view.margins(), marginsCm);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(view.setMargins(marginsInUnit));
         view.setOrientation(QPageLayout::Landscape);
         view.setPageNumbersVisible(true);
-        const TPaperSetting s = PaperSetting::capture(view, TPaperSetting::newCardDefaults());
+        const TPaperSetting s = PaperSettingView::capture(view, TPaperSetting::newCardDefaults());
         QCOMPARE((QStringList{s.PMarginLeft, s.PMarginTop, s.PMarginRight, s.PMarginBottom}), texts);
         QCOMPARE(s.OrientationPaper, QStringLiteral("Landscape"));
         QCOMPARE(s.PaperFormat, QStringLiteral("A4"));
@@ -268,11 +269,11 @@ private Q_SLOTS:
         view.setPaperSize(QPageSize(QPageSize::B5));
         TPaperSetting previous = TPaperSetting::newCardDefaults();
         previous.PaperFormat = QStringLiteral("Legal");
-        const TPaperSetting s = PaperSetting::capture(view, previous);
+        const TPaperSetting s = PaperSettingView::capture(view, previous);
         QCOMPARE(s.PaperFormat, QStringLiteral("Legal"));
         QCOMPARE(s.OrientationPaper, QStringLiteral("Portrait"));
         // And the next application brings the record's paper back.
-        PaperSetting::apply(s, view);
+        PaperSettingView::apply(s, view);
         QCOMPARE(view.paperSize().id(), QPageSize::Legal);
     }
 
@@ -284,10 +285,10 @@ private Q_SLOTS:
         view.setMeasureUnit(rt::MeasureUnit::Millimeters);
         // The view shows millimetres; the record keeps centimetres.
         compareMargins(view.margins(), QMarginsF(10, 10, 10, 10));
-        QCOMPARE(PaperSetting::capture(view, TPaperSetting()).PMarginLeft, QStringLiteral("1"));
+        QCOMPARE(PaperSettingView::capture(view, TPaperSetting()).PMarginLeft, QStringLiteral("1"));
         // A stored text is centimetres whatever the unit: "2" is 2 cm, shown
         // as 20 mm.
-        PaperSetting::apply(setting("Portrait", "A4", "2", "1", "1", "1", false), view);
+        PaperSettingView::apply(setting("Portrait", "A4", "2", "1", "1", "1", false), view);
         compareMargins(view.margins(), QMarginsF(20, 10, 10, 10));
         view.setMeasureUnit(rt::MeasureUnit::Centimeters);
         compareMargins(view.margins(), QMarginsF(2, 1, 1, 1));
@@ -298,8 +299,8 @@ private Q_SLOTS:
         rt::PagedView view;
         reset(view);
         const TPaperSetting written = setting("Landscape", "A3", "1,25", "0,5", "2", "3,75", true);
-        PaperSetting::apply(PaperSetting::read(PaperSetting::write(written)), view);
-        QCOMPARE(PaperSetting::capture(view, TPaperSetting()), written);
+        PaperSettingView::apply(PaperSetting::read(PaperSetting::write(written)), view);
+        QCOMPARE(PaperSettingView::capture(view, TPaperSetting()), written);
     }
 
     // The INI fuzzer's seeds and regressions as "PaperSet.ini" entries: the

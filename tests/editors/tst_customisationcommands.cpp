@@ -6,10 +6,10 @@
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
@@ -138,7 +138,7 @@ void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
     QVERIFY(form->RichViewEdit1->isLocked());
     // The card it edits cannot be replaced under it: the main window waits.
     QCOMPARE(QApplication::activeModalWidget(), form);
-    const QTextCursor found = form->RichViewEdit1->document()->find(Composition::kSubject);
+    const QTextCursor found = form->RichViewEdit1->document()->find(CardComposer::kSubject);
     QVERIFY(!found.isNull());
     form->RichViewEdit1->setTextCursor(found);
     form->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();

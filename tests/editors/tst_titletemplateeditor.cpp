@@ -3,7 +3,7 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "card/Composition.h"
+#include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "editors/TitleTemplateEditor.h"
 #include "richtext/FlowEditor.h"
@@ -151,11 +151,11 @@ void TestTitleTemplateEditor::lockKeepsTheWording()
     w.editor.N22Click();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     // A formatting command first: it must leave the lock on.
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton41");
     const rt::Document before = w.doc();
-    QVERIFY(styleOf(before, Composition::kSubject).italic);
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(styleOf(before, CardComposer::kSubject).italic);
+    QVERIFY(w.select(CardComposer::kSubject));
     w.edit()->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("ВСТАВКА"));
     if (input == QLatin1String("type")) {
@@ -214,22 +214,22 @@ void TestTitleTemplateEditor::formattingWorksWhileLocked()
     Window w;
     w.editor.N22Click();
     const QString text = w.edit()->toPlainText();
-    const double size = styleOf(w.doc(), Composition::kTopic).sizePt;
-    const bool was = applied(styleOf(w.doc(), Composition::kTopic));
-    QVERIFY(w.select(Composition::kTopic));
+    const double size = styleOf(w.doc(), CardComposer::kTopic).sizePt;
+    const bool was = applied(styleOf(w.doc(), CardComposer::kTopic));
+    QVERIFY(w.select(CardComposer::kTopic));
     w.press(button.constData());
     w.press("ToolButton26"); // one point larger
-    QCOMPARE(applied(styleOf(w.doc(), Composition::kTopic)), !was);
-    QCOMPARE(styleOf(w.doc(), Composition::kTopic).sizePt, size + 1);
+    QCOMPARE(applied(styleOf(w.doc(), CardComposer::kTopic)), !was);
+    QCOMPARE(styleOf(w.doc(), CardComposer::kTopic).sizePt, size + 1);
     QCOMPARE(w.edit()->toPlainText(), text);
     QVERIFY(w.edit()->isLocked());
     // Undo takes the two changes back, redo brings one again.
     w.press("ToolButton1");
     w.press("ToolButton1");
-    QCOMPARE(applied(styleOf(w.doc(), Composition::kTopic)), was);
-    QCOMPARE(styleOf(w.doc(), Composition::kTopic).sizePt, size);
+    QCOMPARE(applied(styleOf(w.doc(), CardComposer::kTopic)), was);
+    QCOMPARE(styleOf(w.doc(), CardComposer::kTopic).sizePt, size);
     w.press("ToolButton2");
-    QCOMPARE(applied(styleOf(w.doc(), Composition::kTopic)), !was);
+    QCOMPARE(applied(styleOf(w.doc(), CardComposer::kTopic)), !was);
     QVERIFY(w.edit()->isLocked());
 }
 
@@ -238,7 +238,7 @@ void TestTitleTemplateEditor::okKeepsTheRestylingAndUnlocks()
     Window w;
     w.editor.N22Click();
     QVERIFY(w.edit()->isLocked());
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     QVERIFY(!w.edit()->document()->isModified());
     w.press("ToolButton40");
     // The card's template changed: the card has something to save.
@@ -246,29 +246,29 @@ void TestTitleTemplateEditor::okKeepsTheRestylingAndUnlocks()
     w.editor.BitBtn2->click();
     QVERIFY(!w.form.isVisible());
     QVERIFY(!w.edit()->isLocked());
-    QVERIFY(styleOf(w.doc(), Composition::kSubject).bold);
+    QVERIFY(styleOf(w.doc(), CardComposer::kSubject).bold);
     QVERIFY(w.edit()->document()->isModified());
     // Opened again: locked again; the close box also unlocks.
     w.editor.N22Click();
     QVERIFY(w.edit()->isLocked());
     w.form.close();
     QVERIFY(!w.edit()->isLocked());
-    QVERIFY(styleOf(w.doc(), Composition::kSubject).bold);
+    QVERIFY(styleOf(w.doc(), CardComposer::kSubject).bold);
 }
 
 void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
 {
     // A card whose template has its own styling (the subject in italic).
     Window w;
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     w.edit()->applyTextChange([](rt::TextStyle& s) { s.italic = true; });
     const rt::Document cardTemplate = w.doc();
     QVERIFY(cardTemplate != loaded(w.defaultTemplate));
 
     w.editor.N22Click();
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
-    QVERIFY(w.select(Composition::kTopic));
+    QVERIFY(w.select(CardComposer::kTopic));
     w.press("ToolButton33");
     // Opening again while open keeps the first snapshot.
     w.editor.N22Click();
@@ -276,7 +276,7 @@ void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
     QVERIFY(!w.form.isVisible());
     QVERIFY(!w.edit()->isLocked());
     QCOMPARE(w.doc(), cardTemplate);
-    QVERIFY(styleOf(w.doc(), Composition::kSubject).italic);
+    QVERIFY(styleOf(w.doc(), CardComposer::kSubject).italic);
     QVERIFY(w.dialogs.messages.isEmpty());
     // The italic made before the opening is still unsaved.
     QVERIFY(w.edit()->document()->isModified());
@@ -284,7 +284,7 @@ void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
     // Saved, restyled, cancelled: nothing left to save.
     w.edit()->document()->setModified(false);
     w.editor.N22Click();
-    QVERIFY(w.select(Composition::kTopic));
+    QVERIFY(w.select(CardComposer::kTopic));
     w.press("ToolButton41");
     QVERIFY(w.edit()->document()->isModified());
     w.editor.BitBtn1->click();
@@ -306,7 +306,7 @@ void TestTitleTemplateEditor::reset()
     QFETCH(bool, resets);
     Window w;
     w.editor.N22Click();
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
     const rt::Document restyled = w.doc();
     w.dialogs.messageAnswers.push_back(answer);
@@ -330,7 +330,7 @@ void TestTitleTemplateEditor::resetWithoutDefaultKeepsTheTemplate()
 {
     Window w;
     w.editor.N22Click();
-    QVERIFY(w.select(Composition::kSubject));
+    QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
     const rt::Document restyled = w.doc();
     QVERIFY(QFile::remove(w.defaultTemplate));

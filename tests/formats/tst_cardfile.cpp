@@ -350,7 +350,7 @@ void TestCardFile::sevenZipReadsASavedCard()
 void TestCardFile::fuzzSeedsAndRegressions_data()
 {
     QTest::addColumn<QString>("path");
-    for (const char* folder : {"/fuzz/corpus/card", "/tests/files/regressions"}) {
+    for (const char* folder : {"/fuzz/corpus/card", "/tests/formats/regressions"}) {
         QDirIterator it(QStringLiteral(SOVAREL_SOURCE_DIR) + QLatin1String(folder), QDir::Files);
         while (it.hasNext()) {
             const QString path = it.next();

@@ -1,13 +1,7 @@
-#include "card/Composition.h"
-#include "card/TitlePage.h"
+#include "common/TitlePageSamples.h"
 #include "formats/MainXml.h"
 #include "platform/TextCodec.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,31 +10,6 @@ using TD = TitlePageData;
 namespace {
 
 const QString Prompt = TD::RowPrompt;
-
-// A title page as a teacher leaves it: every kind of field filled.
-TD filledPage()
-{
-    TD d;
-    d.subject = u"Математика"_s;
-    d.schoolClass = u"5"_s;
-    d.lessonNumber = u"3"_s;
-    d.date = QDate(2015, 12, 14);
-    d.topic = u"Сложение дробей"_s;
-    d.lessonType = u"Комбинированный урок "_s;
-    d.counts = {2, 1, 0, 2};
-    d.rows[TD::Educational][0] = u"Закрепить"_s;
-    d.rows[TD::Educational][1] = u"Подвести к выводу"_s;
-    d.rows[TD::Developmental][0] = u"Развивать интерес к предмету"_s;
-    d.rows[TD::FormsOfWork][0] = u"Фронтальная"_s;
-    d.rows[TD::FormsOfWork][1] = u"В парах"_s;
-    d.crossLinks = u"Физика"_s;
-    d.didacticMeans = u"Учебник"_s;
-    d.computer = true;
-    d.whiteboard = true;
-    d.other = true;
-    d.otherText = u"Карточки"_s;
-    return d;
-}
 
 QByteArray crlf(const QStringList& lines)
 {
@@ -84,9 +53,6 @@ private Q_SLOTS:
     void devicesEndAtEndOfFile();
     void dates_data();
     void dates();
-    void fillsTheForm();
-    void formHoldsWhatAsFilledSays_data();
-    void formHoldsWhatAsFilledSays();
 };
 
 void TestMainXml::writesTheLinesInOrder()
@@ -135,7 +101,7 @@ void TestMainXml::writesTheLinesInOrder()
                                   u"<other_devices>"_s,
                                   u"Карточки"_s,
                                   u"</other_devices>"_s};
-    QCOMPARE(MainXml::lines(filledPage()), expected);
+    QCOMPARE(MainXml::lines(filledTitlePage()), expected);
 }
 
 void TestMainXml::writesWindows1251WithCrLf()
@@ -155,8 +121,8 @@ void TestMainXml::writesWindows1251WithCrLf()
 void TestMainXml::roundTrip_data()
 {
     QTest::addColumn<TD>("page");
-    QTest::newRow("filled") << filledPage();
-    TD full = filledPage();
+    QTest::newRow("filled") << filledTitlePage();
+    TD full = filledTitlePage();
     for (int g = 0; g < TD::GroupCount; ++g) {
         full.counts[g] = TD::MaxRows[g];
         for (int i = 0; i < TD::MaxRows[g]; ++i)
@@ -164,7 +130,7 @@ void TestMainXml::roundTrip_data()
     }
     full.projector = true;
     QTest::newRow("every row, every box (59 lines)") << full;
-    TD special = filledPage();
+    TD special = filledTitlePage();
     special.subject = u"Алгебра <и> начала & анализа"_s;
     special.topic = u"  пробелы по краям \u00a0"_s;
     special.crossLinks = QString();
@@ -183,7 +149,7 @@ void TestMainXml::roundTrip()
 // Rows A, the prompt and B: A and B on two lines; read back as two rows.
 void TestMainXml::groupsAreCompacted()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.counts[TD::Educational] = 3;
     d.rows[TD::Educational][0] = u"A"_s;
     d.rows[TD::Educational][1] = Prompt;
@@ -206,7 +172,7 @@ void TestMainXml::groupsAreCompacted()
 
 void TestMainXml::noPurposes()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.counts = {0, 0, 0, 0};
     for (auto& group : d.rows)
         group.fill(Prompt);
@@ -220,7 +186,7 @@ void TestMainXml::noPurposes()
 
 void TestMainXml::allEquipmentWithEmptyOther()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.computer = d.projector = d.whiteboard = true;
     d.other = true;
     d.otherText.clear();
@@ -234,7 +200,7 @@ void TestMainXml::allEquipmentWithEmptyOther()
 
 void TestMainXml::otherUntickedWritesNothing()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.other = false;
     d.otherText = u"Остался текст"_s;
     QCOMPARE(MainXml::lines(d).mid(MainXml::lines(d).size() - 2),
@@ -248,7 +214,7 @@ void TestMainXml::otherUntickedWritesNothing()
 // mark, and it comes back unchanged.
 void TestMainXml::characterOutsideWindows1251()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.topic = u"Угол α и число π"_s;
     const QByteArray bytes = MainXml::write(d);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF<name>\r\n"));
@@ -283,7 +249,7 @@ void TestMainXml::closingLinesAsValues_data()
 void TestMainXml::closingLinesAsValues()
 {
     QFETCH(QString, value);
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.rows[TD::Educational][0] = value;
     d.rows[TD::FormsOfWork][1] = value;
     d.otherText = value;
@@ -293,11 +259,11 @@ void TestMainXml::closingLinesAsValues()
 
 void TestMainXml::lineBreaksBecomeBlanks()
 {
-    TD d = filledPage();
+    TD d = filledTitlePage();
     d.topic = u"первая\r\nвторая\nтретья\rчетвёртая\u2029пятая"_s; // U+2029 ends no line
     d.rows[TD::Educational][0] = u"A\nB"_s;
     const QStringList lines = MainXml::lines(d);
-    QCOMPARE(lines.size(), MainXml::lines(filledPage()).size());
+    QCOMPARE(lines.size(), MainXml::lines(filledTitlePage()).size());
     QCOMPARE(lines.at(13), u"первая вторая третья четвёртая\u2029пятая"_s);
     const TD back = readBack(d);
     QCOMPARE(back.topic, u"первая вторая третья четвёртая\u2029пятая"_s);
@@ -308,13 +274,13 @@ void TestMainXml::lineBreaksBecomeBlanks()
 // LF-only files and UTF-8 without a byte-order mark, as other tools leave them.
 void TestMainXml::readsOtherLineEnds()
 {
-    const QStringList lines = MainXml::lines(filledPage());
+    const QStringList lines = MainXml::lines(filledTitlePage());
     TD back;
     QVERIFY(MainXml::read((lines.join(u'\n') + u'\n').toUtf8(), back));
-    QCOMPARE(back, filledPage());
+    QCOMPARE(back, filledTitlePage());
     TD noFinalEnd;
     QVERIFY(MainXml::read(TextCodec::toWindows1251(lines.join(u"\r\n"_s)), noFinalEnd));
-    QCOMPARE(noFinalEnd, filledPage());
+    QCOMPARE(noFinalEnd, filledTitlePage());
 }
 
 void TestMainXml::damaged_data()
@@ -336,11 +302,11 @@ void TestMainXml::damaged_data()
 void TestMainXml::damaged()
 {
     QFETCH(QByteArray, bytes);
-    TD d = filledPage();
+    TD d = filledTitlePage();
     QString error;
     QVERIFY(!MainXml::read(bytes, d, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(d, filledPage());
+    QCOMPARE(d, filledTitlePage());
 }
 
 void TestMainXml::devicesEndAtEndOfFile()
@@ -377,106 +343,11 @@ void TestMainXml::dates()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    QStringList lines = MainXml::lines(filledPage());
+    QStringList lines = MainXml::lines(filledTitlePage());
     lines[10] = text;
     TD d;
     QVERIFY(MainXml::read(crlf(lines), d));
     QCOMPARE(d.date, date);
-}
-
-// The form after reading: rows shown one by one, the rest hidden with the
-// prompt, every box ticked as stored, Edit3 usable when "other" is ticked.
-void TestMainXml::fillsTheForm()
-{
-    TitlePage page;
-    page.resize(1000, 800);
-    page.show();
-    TD wide = filledPage();
-    wide.counts = {5, 5, 5, 4};
-    for (int g = 0; g < TD::GroupCount; ++g)
-        for (int i = 0; i < TD::MaxRows[g]; ++i)
-            wide.rows[g][i] = u"Старое"_s;
-    page.setData(wide); // the previous card
-
-    TD d = filledPage();
-    d.other = true;
-    d.otherText.clear();
-    TD read;
-    QVERIFY(MainXml::read(MainXml::write(d), read));
-    MainXml::fill(page, read);
-
-    QCOMPARE(page.data(), d);
-    const auto combo = [&](const char* name) { return page.findChild<QComboBox*>(QLatin1String(name)); };
-    QVERIFY(combo("ComboBox11")->isVisible());
-    QCOMPARE(combo("ComboBox11")->currentText(), u"Закрепить"_s);
-    QVERIFY(combo("ComboBox10")->isVisible());
-    QVERIFY(!combo("ComboBox4")->isVisible());
-    QCOMPARE(combo("ComboBox4")->currentText(), Prompt);
-    QVERIFY(!combo("ComboBox18")->isVisible());
-    QVERIFY(page.findChild<QPushButton*>(u"BitBtn8"_s)->isVisible());
-    QCOMPARE(page.findChild<QDateEdit*>(u"DateTimePicker1"_s)->date(), QDate(2015, 12, 14));
-    QVERIFY(page.findChild<QCheckBox*>(u"CheckBox1"_s)->isChecked());
-    QVERIFY(!page.findChild<QCheckBox*>(u"CheckBox2"_s)->isChecked());
-    QVERIFY(page.findChild<QCheckBox*>(u"CheckBox4"_s)->isChecked());
-    QVERIFY(page.findChild<QLineEdit*>(u"Edit3"_s)->isEnabled());
-    QCOMPARE(page.findChild<QLineEdit*>(u"Edit3"_s)->text(), QString());
-}
-
-// The export without windows composes from Composition::FilledTitlePage(); it
-// must be what the form holds once Open has filled it.
-void TestMainXml::formHoldsWhatAsFilledSays_data()
-{
-    QTest::addColumn<TitlePageData>("data");
-    TitlePageData plain;
-    plain.subject = u"Математика"_s;
-    plain.counts = {2, 1, 0, 3};
-    plain.rows[TitlePageData::Educational][0] = u"научить"_s;
-    plain.rows[TitlePageData::Educational][1] = u"закрепить"_s;
-    plain.rows[TitlePageData::Educational][3] = u"скрытая строка"_s; // beyond the shown rows
-    plain.rows[TitlePageData::FormsOfWork][2] = QString();
-    QTest::newRow("rows shown and hidden") << plain;
-
-    TitlePageData counts;
-    counts.counts = {9, -1, 5, 7}; // more than a group holds, and less than none
-    for (auto& group : counts.rows)
-        group.fill(u"строка"_s);
-    QTest::newRow("counts out of range") << counts;
-
-    TitlePageData other;
-    other.other = false;
-    other.otherText = u"без галочки"_s;
-    other.computer = other.whiteboard = true;
-    QTest::newRow("other text without its box") << other;
-
-    TitlePageData longText;
-    longText.topic = QString(40000, u'т');
-    longText.lessonType = QString(33000, u'у');
-    longText.other = true;
-    longText.otherText = QString(32768, u'д');
-    QTest::newRow("texts longer than a line edit") << longText;
-
-    TitlePageData dates;
-    dates.date = QDate(1, 2, 3);
-    QTest::newRow("date before the field's range") << dates;
-
-    TitlePageData prompts; // everything at its prompt
-    QTest::newRow("a new card") << prompts;
-}
-
-void TestMainXml::formHoldsWhatAsFilledSays()
-{
-    QFETCH(TitlePageData, data);
-    TitlePage page;
-    MainXml::fill(page, data);
-    const TitlePageData held = page.data();
-    const TitlePageData model = Composition::FilledTitlePage(data);
-    QCOMPARE(held.subject, model.subject);
-    QCOMPARE(held.topic.size(), model.topic.size());
-    QCOMPARE(held.date, model.date);
-    QCOMPARE(held.counts, model.counts);
-    QCOMPARE(held.rows, model.rows);
-    QCOMPARE(held.otherText, model.otherText);
-    QVERIFY(held == model);
 }
 
 QTEST_MAIN(TestMainXml)

@@ -8,7 +8,7 @@
 
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "card/Composition.h"
+#include "compose/CardComposer.h"
 #include "compose/DocxExport.h"
 #include "compose/PdfExporter.h"
 #include "richtext/DocumentReader.h"
@@ -28,8 +28,8 @@ rt::Document generalView()
     QFile file(TestEnv::sourceDir() + QStringLiteral("/data/Title.tmp"));
     if (file.open(QIODevice::ReadOnly))
         rt::DocumentReader().read(&file, title);
-    return Composition::GeneralViewDocument(Composition::TitlePart(title, benchgen::filledTitle()),
-                                            benchgen::makeLessonTable({5, 2, 3}));
+    return CardComposer::GeneralViewDocument(CardComposer::TitlePart(title, benchgen::filledTitle()),
+                                             benchgen::makeLessonTable({5, 2, 3}));
 }
 
 // Every word inside [left, right] of its page (a point of slack for glyph
