@@ -754,16 +754,29 @@ void TitlePage::resetLayout()
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-void TitlePage::setData(const TitlePageData& d)
+void TitlePage::setHeading(const TitlePageData& d)
 {
-    Silence silence(this);
-    resetLayout();
     setSubject(d.subject);
     setSchoolClass(d.schoolClass);
     setLessonNumber(d.lessonNumber);
     setDate(d.date);
     setTopic(d.topic);
     setLessonType(d.lessonType);
+}
+
+void TitlePage::setEquipment(const TitlePageData& d)
+{
+    setComputer(d.computer);
+    setProjector(d.projector);
+    setWhiteboard(d.whiteboard);
+    setOtherEquipment(d.other, d.otherText);
+}
+
+void TitlePage::setData(const TitlePageData& d)
+{
+    Silence silence(this);
+    resetLayout();
+    setHeading(d);
     setCrossLinks(d.crossLinks);
     setDidacticMeans(d.didacticMeans);
     for (int group = 0; group < TitlePageData::GroupCount; ++group) {
@@ -774,31 +787,20 @@ void TitlePage::setData(const TitlePageData& d)
         for (int i = 0; i < g.maxRows; ++i)
             setField(g.fields[i], d.rows[group][i]);
     }
-    setComputer(d.computer);
-    setProjector(d.projector);
-    setWhiteboard(d.whiteboard);
-    setOtherEquipment(d.other, d.otherText);
+    setEquipment(d);
 }
 
 void TitlePage::fill(const TitlePageData& d)
 {
     resetLayout();
-    setSubject(d.subject);
-    setSchoolClass(d.schoolClass);
-    setLessonNumber(d.lessonNumber);
-    setDate(d.date);
-    setTopic(d.topic);
-    setLessonType(d.lessonType);
+    setHeading(d);
     for (int g = 0; g < TitlePageData::GroupCount; ++g) {
         for (int row = 0; row < d.counts[g]; ++row)
             appendRow(TitlePageData::Group(g), d.rows[g][row]);
     }
     setCrossLinks(d.crossLinks);
     setDidacticMeans(d.didacticMeans);
-    setComputer(d.computer);
-    setProjector(d.projector);
-    setWhiteboard(d.whiteboard);
-    setOtherEquipment(d.other, d.otherText);
+    setEquipment(d);
 }
 
 void TitlePage::setSubject(const QString& text)

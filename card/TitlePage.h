@@ -145,6 +145,10 @@ private:
     QLineEdit* makeEdit(QWidget* parent, const char* name, int pixels);
     QLabel* makeLabel(QWidget* parent, const QString& text, int pixels);
     void setupEnterChain();
+    // Subject, class, lesson number, date, topic and lesson type of `d`.
+    void setHeading(const TitlePageData& d);
+    // The four equipment boxes and the other equipment's text of `d`.
+    void setEquipment(const TitlePageData& d);
     void watchWheel(QWidget* root);
 
     void addRow(Group group);
