@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/ShellIntegration.h"
 #include "bench/common/LessonTableGenerator.h"
+#include "card/Composition.h"
 #include "card/GeneralView.h"
 #include "card/TitlePage.h"
 #include "compose/CardComposer.h"
