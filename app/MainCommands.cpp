@@ -1,7 +1,7 @@
 #include "MainCommands.h"
 
-#include "Artwork.h"
 #include "richtext/EditActions.h"
+#include "services/Artwork.h"
 
 #include <QActionGroup>
 #include <QMainWindow>

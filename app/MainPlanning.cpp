@@ -4,12 +4,12 @@
 #include "Main.h"
 
 #include "MainCommands.h"
-#include "Settings.h"
 #include "card/LessonPlanStrip.h"
 #include "card/LessonPlanning.h"
 #include "card/LessonTable.h"
 #include "card/LessonTableTools.h"
 #include "card/StagePresets.h"
+#include "services/Settings.h"
 
 #include <QAction>
 #include <QBoxLayout>

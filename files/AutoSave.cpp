@@ -1,10 +1,10 @@
 #include "AutoSave.h"
 
-#include "AutoSaveSettings.h"
 #include "CardCommands.h"
 #include "RepairAutoSave.h"
 #include "card/CardDocument.h"
 #include "platform/Dialogs.h"
+#include "services/AutoSaveSettings.h"
 
 #include <QAction>
 #include <QDateTime>

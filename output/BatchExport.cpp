@@ -3,12 +3,12 @@
 #include "DocxExport.h"
 #include "PdfExporter.h"
 #include "app/Program.h"
-#include "app/ProgramConfig.h"
 #include "card/Composition.h"
 #include "card/PaperSetting.h"
 #include "files/CardFile.h"
 #include "platform/RuntimeDir.h"
 #include "richtext/PagedDocument.h"
+#include "services/ProgramConfig.h"
 
 #include <QDir>
 #include <QFileInfo>

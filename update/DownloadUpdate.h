@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 
 #include <QPointer>
 #include <QUrl>

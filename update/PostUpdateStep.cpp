@@ -3,9 +3,9 @@
 #include "UpdateInform.h"
 #include "UpdateNames.h"
 
-#include "app/Param.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
+#include "services/Param.h"
 
 #include <QFile>
 

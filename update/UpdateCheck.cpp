@@ -5,10 +5,10 @@
 #include "UpdateList.h"
 #include "UpdateNames.h"
 
-#include "app/Param.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
 #include "platform/ProcessRunner.h"
+#include "services/Param.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SecureTransfer.h"
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 
 #include <QByteArray>
 #include <QObject>

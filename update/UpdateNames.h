@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Settings.h"
+#include "services/Settings.h"
 
 #include <QString>
 

@@ -5,10 +5,10 @@
 #include "app/About.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "app/Settings.h"
 #include "files/CardCommands.h"
 #include "files/CardFile.h"
 #include "platform/RunningWindows.h"
+#include "services/Settings.h"
 
 #include <QAction>
 #include <QDir>

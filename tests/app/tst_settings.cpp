@@ -1,8 +1,8 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "app/Param.h"
-#include "app/Settings.h"
+#include "services/Param.h"
+#include "services/Settings.h"
 
 #include <QDir>
 #include <QFile>

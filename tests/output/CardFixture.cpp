@@ -1,9 +1,9 @@
 #include "CardFixture.h"
 
-#include "app/ProgramConfig.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
+#include "services/ProgramConfig.h"
 
 namespace cardfix {
 

@@ -4,8 +4,8 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "app/ProgramConfig.h"
 #include "platform/IniFile.h"
+#include "services/ProgramConfig.h"
 #include "update/DownloadUpdate.h"
 #include "update/UpdateCheck.h"
 

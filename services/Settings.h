@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/AutoSaveSettings.h"
+#include "AutoSaveSettings.h"
 
 #include <QString>
 
