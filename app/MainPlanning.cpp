@@ -28,10 +28,11 @@ void TForm1::CreateLessonPlanning()
     connect(lessonPlanning, &LessonPlanning::lessonLengthChosen, this,
             [this](int minutes) { m_settings->setLessonLength(minutes); });
 
-    m_commands->StagesByLessonType1->setIcon(lessonTable->SpeedButton5->icon());
-    m_commands->StagesByLessonType1->setEnabled(true);
-    connect(m_commands->StagesByLessonType1, &QAction::triggered, lessonPlanning,
-            &LessonPlanning::StagesByLessonType);
-    m_commands->CheckCard1->setEnabled(true);
-    connect(m_commands->CheckCard1, &QAction::triggered, lessonPlanning, &LessonPlanning::CheckCard);
+    QAction* stages = m_commands->action(MainCommands::StagesByLessonType);
+    stages->setIcon(lessonTable->SpeedButton5->icon());
+    stages->setEnabled(true);
+    connect(stages, &QAction::triggered, lessonPlanning, &LessonPlanning::StagesByLessonType);
+    QAction* check = m_commands->action(MainCommands::CheckCard);
+    check->setEnabled(true);
+    connect(check, &QAction::triggered, lessonPlanning, &LessonPlanning::CheckCard);
 }

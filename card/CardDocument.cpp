@@ -92,7 +92,7 @@ void CardDocument::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
                        : PaperSetting::capture(*m_generalView.SRichViewEdit1, m_paper);
 }
 
-void CardDocument::TabSheet3Hide()
+void CardDocument::generalViewHidden()
 {
     if (!m_load)
         InitSetPaper(false);

@@ -145,7 +145,7 @@ QWidget* TitleTemplateEditor::buildButtons()
     return panel;
 }
 
-void TitleTemplateEditor::N22Click()
+void TitleTemplateEditor::open()
 {
     if (!m_form.isVisible()) {
         m_snapshot = m_form.templateDocument();
