@@ -1,6 +1,6 @@
 #include "About.h"
 
-#include "Artwork.h"
+#include "services/Artwork.h"
 
 #include <QCloseEvent>
 #include <QPainter>

@@ -4,6 +4,7 @@
 
 class QPushButton;
 
+// TForm7 (a legacy name, docs/NAMES.md): the About box.
 // The About box: the program's picture and two buttons. It is created once,
 // shown without blocking the main window, and only hidden afterwards. It is
 // a window of its own rather than a child of the main window, so that it

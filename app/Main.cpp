@@ -1,10 +1,7 @@
 #include "Main.h"
 
 #include "About.h"
-#include "Artwork.h"
 #include "MainCommands.h"
-#include "ProgramConfig.h"
-#include "Settings.h"
 #include "ShellIntegration.h"
 #include "card/CardDocument.h"
 #include "card/GeneralView.h"
@@ -28,6 +25,9 @@
 #include "richtext/PagedView.h"
 #include "richtext/SpellChecker.h"
 #include "richtext/TableEditor.h"
+#include "services/Artwork.h"
+#include "services/ProgramConfig.h"
+#include "services/Settings.h"
 #include "update/DownloadUpdate.h"
 #include "update/PostUpdateStep.h"
 #include "update/UpdateCheck.h"
@@ -189,7 +189,7 @@ void TForm1::CreateWindows()
     updateCheck = new UpdateCheck(m_dialogs, config, Form10, this);
     updateCheck->setAboutBox(Form7);
     Form7->BitBtn3->setEnabled(true);
-    connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->BitBtn3Click(false); });
+    connect(Form7, &TForm7::checkUpdatesRequested, this, [this] { updateCheck->run(false); });
 
     m_form13 = std::make_unique<TForm13>();
     Form13 = m_form13.get();
@@ -201,7 +201,8 @@ void TForm1::CreateWindows()
     cardCommands = new CardCommands(*m_card, m_dialogs, this, dataDir(), config.cardPassword(), this);
     cardAutoSave =
         new CardAutoSave(*m_card, *cardCommands, *m_settings, m_dialogs, *AutoSave, tmp, this, this);
-    cardAutoSave->setIntervalItems(m_commands->autoSaveItems(), m_commands->N26);
+    cardAutoSave->setIntervalItems(m_commands->autoSaveItems(),
+                                   m_commands->action(MainCommands::AutoSaveNever));
     connect(cardAutoSave, &CardAutoSave::statusMessage, this, [this](const QString& message) {
         if (message.isEmpty())
             statusBar()->clearMessage();
@@ -235,97 +236,53 @@ void TForm1::CreateCard()
 
 void TForm1::ConnectCommands()
 {
+    using C = MainCommands;
     ConnectOutputCommands();
-    connect(m_commands->N11, &QAction::triggered, this, &TForm1::N11Click);
-    connect(m_commands->N20, &QAction::triggered, this, &TForm1::N20Click);
-    connect(m_commands->N21, &QAction::triggered, this, &TForm1::N21Click);
-    // The document commands; the toolbar buttons share the menu items' actions.
-    const auto command = [](QAction* item, auto handler) {
+    // Each item's work; the toolbar buttons share the menu items' actions.
+    const auto command = [this](C::Id id, auto work) {
+        QAction* item = m_commands->action(id);
         item->setEnabled(true);
-        connect(item, &QAction::triggered, item, handler);
+        connect(item, &QAction::triggered, this, work);
     };
-    command(m_commands->N2, [this] { cardCommands->N2Click(); });
-    command(m_commands->N3, [this] { cardCommands->N3Click(); });
-    command(m_commands->N4, [this] { cardCommands->N4Click(); });
-    command(m_commands->N5, [this] { cardCommands->N5Click(); });
-    setSaveCommand([this] { return cardCommands->N4Click(); });
+    command(C::Exit, [this] { close(); });
+    command(C::Help, [this] { showHelp(); });
+    command(C::About, [this] { showAbout(); });
+    command(C::New, [this] { cardCommands->newCard(); });
+    command(C::Open, [this] { cardCommands->open(); });
+    command(C::Save, [this] { cardCommands->save(); });
+    command(C::SaveAs, [this] { cardCommands->saveAs(); });
+    setSaveCommand([this] { return cardCommands->save(); });
     // Autosave: the interval items and the timer's tick.
-    command(m_commands->N51, [this] { cardAutoSave->N51Click(); });
-    command(m_commands->N101, [this] { cardAutoSave->N101Click(); });
-    command(m_commands->N151, [this] { cardAutoSave->N151Click(); });
-    command(m_commands->N301, [this] { cardAutoSave->N301Click(); });
-    command(m_commands->N26, [this] { cardAutoSave->N26Click(); });
-    connect(AutoSave, &QTimer::timeout, cardAutoSave, &CardAutoSave::AutoSaveTimer);
+    for (const auto& [item, minutes] : m_commands->autoSaveItems()) {
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, cardAutoSave,
+                [this, m = minutes] { cardAutoSave->setInterval(m); });
+    }
+    connect(AutoSave, &QTimer::timeout, cardAutoSave, &CardAutoSave::tick);
     // The lesson table's tools: "Правка" and "Вставка" hold the table's
     // editing actions; "Настройка таблицы" runs the table settings commands.
-    lessonTools->fillMainMenus(m_commands->N12, m_commands->N182);
+    lessonTools->fillMainMenus(m_commands->menu(C::EditMenu), m_commands->menu(C::InsertMenu));
     m_commands->useEditActions(lessonTools->edit());
-    command(m_commands->N187, [this] { lessonTools->N180->trigger(); });
-    command(m_commands->N188, [this] { lessonTools->N181Click(); });
-    const std::array<std::pair<QAction*, void (TForm1::*)()>, 8> customisation = {{
-        {m_commands->N190, &TForm1::N190Click},
-        {m_commands->N191, &TForm1::N191Click},
-        {m_commands->N192, &TForm1::N192Click},
-        {m_commands->N193, &TForm1::N193Click},
-        {m_commands->N194, &TForm1::N194Click},
-        {m_commands->N195, &TForm1::N195Click},
-        {m_commands->N196, &TForm1::N196Click},
-        {m_commands->N22, &TForm1::N22Click},
-    }};
-    for (const auto& [action, handler] : customisation) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    }
-    m_commands->N24->setEnabled(true);
-    connect(m_commands->N24, &QAction::triggered, this,
-            [this] { UpdateCheck::N24Click(*m_commands->N24, m_dialogs, this); });
+    command(C::TableBorders, [this] { lessonTools->N180->trigger(); });
+    command(C::TableFont, [this] { lessonTools->chooseTableFont(); });
+    // The phrase lists are numbered as the phrase menus are built.
+    for (int list = 0; list < C::kPhraseLists; ++list)
+        command(C::phraseListEditor(list), [this, list] { openPhraseEditor(list); });
+    command(C::TitleTemplate, [this] { openTitleTemplate(); });
+    QAction* checkOnStart = m_commands->action(C::CheckUpdatesOnStart);
+    command(C::CheckUpdatesOnStart,
+            [this, checkOnStart](bool on) { UpdateCheck::setCheckOnStart(*m_settings, on, checkOnStart); });
 }
 
-void TForm1::OpenPhraseEditor(int list)
+void TForm1::openPhraseEditor(int list)
 {
     phraseMenus->setMenuDir(dataFile(QStringLiteral("Menu")));
     Form2->OpenList(list, phraseMenus->listPath(list));
 }
 
-// The phrase lists are numbered as the phrase menus are built.
-void TForm1::N190Click()
+void TForm1::openTitleTemplate()
 {
-    OpenPhraseEditor(0);
-}
-
-void TForm1::N191Click()
-{
-    OpenPhraseEditor(1);
-}
-
-void TForm1::N192Click()
-{
-    OpenPhraseEditor(2);
-}
-
-void TForm1::N193Click()
-{
-    OpenPhraseEditor(3);
-}
-
-void TForm1::N194Click()
-{
-    OpenPhraseEditor(4);
-}
-
-void TForm1::N195Click()
-{
-    OpenPhraseEditor(5);
-}
-
-void TForm1::N196Click()
-{
-    OpenPhraseEditor(6);
-}
-
-void TForm1::N22Click()
-{
-    titleTemplateEditor->N22Click();
+    titleTemplateEditor->open();
 }
 
 void TForm1::SetCardCaption(const QString& fileNameOrPath)
@@ -344,8 +301,13 @@ void TForm1::SetActivePage(int index)
     PageControl1->setCurrentIndex(index);
     m_programTabChange = false;
     // "Правка" and "Вставка" belong to the table's tab, however it was left.
-    m_commands->N12->menuAction()->setVisible(index == 1);
-    m_commands->N182->menuAction()->setVisible(index == 1);
+    setTableMenusVisible(index == 1);
+}
+
+void TForm1::setTableMenusVisible(bool visible)
+{
+    m_commands->menu(MainCommands::EditMenu)->menuAction()->setVisible(visible);
+    m_commands->menu(MainCommands::InsertMenu)->menuAction()->setVisible(visible);
 }
 
 void TForm1::PageControl1Change(int index)
@@ -353,8 +315,7 @@ void TForm1::PageControl1Change(int index)
     if (m_programTabChange)
         return;
     const bool table = index == 1;
-    m_commands->N12->menuAction()->setVisible(table);
-    m_commands->N182->menuAction()->setVisible(table);
+    setTableMenusVisible(table);
     if (table) {
         lessonTable->RichViewEdit1->setFocus();
         lessonTable->CarretSetupInTable();
@@ -370,7 +331,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     // Hidden by a tab change, by the program or with the window; not when
     // the desktop merely minimizes the window.
     if (watched == TabSheet3 && event->type() == QEvent::Hide && !event->spontaneous() && m_card)
-        m_card->TabSheet3Hide();
+        m_card->generalViewHidden();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -412,9 +373,9 @@ void TForm1::FormShow()
     OpenFileArgument();
     PostUpdateNews();
     UpdateCheckAtStart();
-    const QString autoSaveTime = ReadAutoSaveTime();
+    const int autoSaveMinutes = ReadAutoSaveTime();
     CleanUpOldAutoSave();
-    AutoSaveFromSettings(autoSaveTime);
+    AutoSaveFromSettings(autoSaveMinutes);
     HideTableMenus();
     OfferCrashRecovery();
     MarkRunNotEnded();
@@ -487,22 +448,19 @@ void TForm1::OpenFileArgument()
 
 void TForm1::PostUpdateNews()
 {
-    PostUpdatePaths paths = PostUpdatePaths::standard();
-    paths.settingsFile = m_settings->filePath();
-    paths.dataDir = dataDir();
-    paths.tmpDir = tmp;
-    PostUpdateStep(*Form11, m_dialogs, this, paths);
+    PostUpdateStep(*Form11, *m_settings, PostUpdatePaths{dataDir(), tmp});
 }
 
 void TForm1::UpdateCheckAtStart()
 {
     // No check is started for a program that is to close.
-    Form7->AutoVerUpdate = updateCheck->StartupCheck(m_commands->N24, !m_closePending);
+    Form7->AutoVerUpdate = updateCheck->StartupCheck(
+        *m_settings, m_commands->action(MainCommands::CheckUpdatesOnStart), !m_closePending);
 }
 
-QString TForm1::ReadAutoSaveTime()
+int TForm1::ReadAutoSaveTime()
 {
-    const QString value = m_settings->autoSaveTime();
+    const int value = m_settings->autoSaveMinutes();
     for (const auto& entry : m_commands->autoSaveItems())
         entry.first->setChecked(false);
     return value;
@@ -513,15 +471,14 @@ void TForm1::CleanUpOldAutoSave()
     cardAutoSave->CleanUpAtStart();
 }
 
-void TForm1::AutoSaveFromSettings(const QString& value)
+void TForm1::AutoSaveFromSettings(int minutes)
 {
-    cardAutoSave->StartFromSettings(value);
+    cardAutoSave->StartFromSettings(minutes);
 }
 
 void TForm1::HideTableMenus()
 {
-    m_commands->N12->menuAction()->setVisible(false);
-    m_commands->N182->menuAction()->setVisible(false);
+    setTableMenusVisible(false);
 }
 
 void TForm1::OfferCrashRecovery()
@@ -615,17 +572,12 @@ void TForm1::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-void TForm1::N11Click()
-{
-    close();
-}
-
-void TForm1::N20Click()
+void TForm1::showHelp()
 {
     m_shell->OpenHelp();
 }
 
-void TForm1::N21Click()
+void TForm1::showAbout()
 {
     Form7->showAbout();
 }

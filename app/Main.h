@@ -44,6 +44,7 @@ struct MainOptions
     qint64 processId = 0; // 0: this process
 };
 
+// TForm1 (a legacy name, docs/NAMES.md): the editor's main window.
 // The main window and composition root of the editor. It creates the open
 // card (CardDocument: the card's parts and document state) and the
 // program's other windows; each subsystem is a class of its own that the
@@ -132,30 +133,22 @@ public:
 
     // Output commands (MainOutput.cpp).
     ExportCommands* exportCommands() const { return m_exportCommands; }
-    void MicrosoftOfficeWord1Click(); // Word export
-    void PDF2Click();                 // PDF export
-    void N8Click();                   // print preview
-    void N23Click();                  // page setup of the general view
-    void N9Click();                   // print
-    // The general view's page setup changed through the dialog.
-    void SRVEFilesrvActionPageSetup1Change();
+    void exportWord();       // "Документ Microsoft Word", the export button
+    void exportPdf();        // "Документ PDF"
+    void showPrintPreview(); // compose and show the print preview
+    void showPageSetup();    // page setup dialog of the general view
+    void printCard();        // print the general view as last composed
     // Rebuilds the seven phrase menus from the data directory's phrase
     // lists (start-up, and the phrase menu editor after its OK).
     void PopupGeneration(QObject* sender = nullptr);
 
     // Commands.
-    void N11Click(); // "Выход"
-    void N20Click(); // help
-    void N21Click(); // About box
-    // "Сервис" / "Настройка меню заполнения": the phrase menu editor on one list.
-    void N190Click();
-    void N191Click();
-    void N192Click();
-    void N193Click();
-    void N194Click();
-    void N195Click();
-    void N196Click();
-    void N22Click(); // "Настройка шаблона титульного листа"
+    void showHelp();
+    void showAbout();
+    // The phrase menu editor on phrase list `list` (0 … 6, as the phrase
+    // menus are numbered).
+    void openPhraseEditor(int list);
+    void openTitleTemplate(); // "Настройка шаблона титульного листа"
 
 Q_SIGNALS:
     // The first-shown step has run (whether it went to its end or stopped).
@@ -181,7 +174,9 @@ private:
     void CreateLessonTable();
     void CreateLessonPlanning(); // MainPlanning.cpp
     void PageControl1Change(int index);
-    void OpenPhraseEditor(int list);
+    void setTableMenusVisible(bool visible); // "Правка" and "Вставка" belong to the table's tab
+    // The general view's page setup changed through the dialog.
+    void pageSetupChanged();
 
     // Steps of the first-shown work, in order.
     bool CheckDataDirectory();
@@ -191,8 +186,8 @@ private:
     void OpenFileArgument();
     void PostUpdateNews();
     void UpdateCheckAtStart();
-    QString ReadAutoSaveTime();
-    void AutoSaveFromSettings(const QString& value);
+    int ReadAutoSaveTime(); // minutes, 0: none
+    void AutoSaveFromSettings(int minutes);
     void CleanUpOldAutoSave();
     void HideTableMenus();
     void OfferCrashRecovery();

@@ -1,7 +1,7 @@
 #include "MainCommands.h"
 
-#include "Artwork.h"
 #include "richtext/EditActions.h"
+#include "services/Artwork.h"
 
 #include <QActionGroup>
 #include <QMainWindow>
@@ -48,9 +48,9 @@ QMenu* topMenu(QMenuBar* bar, const char* name, const QString& title)
 MainCommands::MainCommands(QMainWindow* window) : QObject(window)
 {
     setObjectName(QStringLiteral("MainCommands"));
-    MainMenu1 = new QMenuBar(window);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    window->setMenuBar(MainMenu1);
+    m_menuBar = new QMenuBar(window);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    window->setMenuBar(m_menuBar);
 
     buildFileMenu();
     buildEditMenus();
@@ -61,184 +61,190 @@ MainCommands::MainCommands(QMainWindow* window) : QObject(window)
 
 void MainCommands::buildFileMenu()
 {
-    N1 = topMenu(MainMenu1, "N1", QStringLiteral("Файл"));
-    N2 = item(N1, "N2", QStringLiteral("Создать"), QKeySequence(QStringLiteral("Ctrl+N")));
-    N3 = item(N1, "N3", QStringLiteral("Открыть"), QKeySequence(QStringLiteral("Ctrl+O")));
-    N4 = item(N1, "N4", QStringLiteral("Сохранить"), QKeySequence(QStringLiteral("Ctrl+S")));
-    N5 = item(N1, "N5", QStringLiteral("Сохранить как..."));
+    QMenu* N1 = slot(FileMenu) = topMenu(m_menuBar, "N1", QStringLiteral("Файл"));
+    slot(New) = item(N1, "N2", QStringLiteral("Создать"), QKeySequence(QStringLiteral("Ctrl+N")));
+    slot(Open) = item(N1, "N3", QStringLiteral("Открыть"), QKeySequence(QStringLiteral("Ctrl+O")));
+    slot(Save) = item(N1, "N4", QStringLiteral("Сохранить"), QKeySequence(QStringLiteral("Ctrl+S")));
+    slot(SaveAs) = item(N1, "N5", QStringLiteral("Сохранить как..."));
     N1->addSeparator();
-    N6 = submenu(N1, "N6", QStringLiteral("Экспорт в..."));
-    MicrosoftOfficeWord1 = item(N6, "MicrosoftOfficeWord1", QStringLiteral("&Документ Microsoft Word"));
-    PDF2 = item(N6, "PDF2", QStringLiteral("Документ PDF"));
+    QMenu* N6 = slot(ExportMenu) = submenu(N1, "N6", QStringLiteral("Экспорт в..."));
+    slot(ExportWord) = item(N6, "MicrosoftOfficeWord1", QStringLiteral("&Документ Microsoft Word"));
+    slot(ExportPdf) = item(N6, "PDF2", QStringLiteral("Документ PDF"));
     N1->addSeparator();
-    N8 = item(N1, "N8", QStringLiteral("Предварительный просмотр"));
-    N23 = item(N1, "N23", QStringLiteral("Параметры страницы..."));
-    N9 = item(N1, "N9", QStringLiteral("Печать..."), QKeySequence(QStringLiteral("Ctrl+P")));
+    slot(Preview) = item(N1, "N8", QStringLiteral("Предварительный просмотр"));
+    slot(PageSetup) = item(N1, "N23", QStringLiteral("Параметры страницы..."));
+    slot(Print) = item(N1, "N9", QStringLiteral("Печать..."), QKeySequence(QStringLiteral("Ctrl+P")));
     N1->addSeparator();
-    N11 = item(N1, "N11", QStringLiteral("Выход"), {}, true);
+    slot(Exit) = item(N1, "N11", QStringLiteral("Выход"), {}, true);
 
-    N2->setIcon(Artwork::icon(QStringLiteral("document-new")));
-    N2->setToolTip(QStringLiteral("Создать новую технологическую карту"));
-    N3->setIcon(Artwork::icon(QStringLiteral("document-open")));
-    N3->setToolTip(QStringLiteral("Открыть технологическую карту"));
-    N4->setIcon(Artwork::icon(QStringLiteral("document-save")));
-    N4->setToolTip(QStringLiteral("Сохранить технологическую карту"));
-    N8->setIcon(Artwork::icon(QStringLiteral("document-print-preview")));
-    N8->setToolTip(QStringLiteral("Предварительный просмотр перед печатью"));
-    N9->setIcon(Artwork::icon(QStringLiteral("document-print")));
-    N9->setToolTip(QStringLiteral("Вывести технологичекую карту на печать"));
+    const auto decorate = [this](Id id, const char* icon, const QString& toolTip) {
+        action(id)->setIcon(Artwork::icon(QString::fromLatin1(icon)));
+        action(id)->setToolTip(toolTip);
+    };
+    decorate(New, "document-new", QStringLiteral("Создать новую технологическую карту"));
+    decorate(Open, "document-open", QStringLiteral("Открыть технологическую карту"));
+    decorate(Save, "document-save", QStringLiteral("Сохранить технологическую карту"));
+    decorate(Preview, "document-print-preview", QStringLiteral("Предварительный просмотр перед печатью"));
+    decorate(Print, "document-print", QStringLiteral("Вывести технологичекую карту на печать"));
 }
 
 void MainCommands::buildEditMenus()
 {
-    N12 = topMenu(MainMenu1, "N12", QStringLiteral("Правка"));
-    EditUndo1 = item(N12, "EditUndo1", QStringLiteral("Отменить"), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EditRedo1 = item(N12, "EditRedo1", QStringLiteral("Повторить"), QKeySequence(QStringLiteral("Ctrl+Y")));
+    QMenu* N12 = slot(EditMenu) = topMenu(m_menuBar, "N12", QStringLiteral("Правка"));
+    slot(Undo) = item(N12, "EditUndo1", QStringLiteral("Отменить"), QKeySequence(QStringLiteral("Ctrl+Z")));
+    slot(Redo) = item(N12, "EditRedo1", QStringLiteral("Повторить"), QKeySequence(QStringLiteral("Ctrl+Y")));
     N12->addSeparator();
-    EditCut1 = item(N12, "EditCut1", QStringLiteral("Вырезать"), QKeySequence(QStringLiteral("Ctrl+X")));
-    EditCopy1 = item(N12, "EditCopy1", QStringLiteral("Копировать"), QKeySequence(QStringLiteral("Ctrl+C")));
-    EditPaste1 = item(N12, "EditPaste1", QStringLiteral("Вставить"), QKeySequence(QStringLiteral("Ctrl+V")));
+    slot(Cut) = item(N12, "EditCut1", QStringLiteral("Вырезать"), QKeySequence(QStringLiteral("Ctrl+X")));
+    slot(Copy) = item(N12, "EditCopy1", QStringLiteral("Копировать"), QKeySequence(QStringLiteral("Ctrl+C")));
+    slot(Paste) = item(N12, "EditPaste1", QStringLiteral("Вставить"), QKeySequence(QStringLiteral("Ctrl+V")));
     N12->addSeparator();
-    EditSelectAll1 =
+    slot(SelectAll) =
         item(N12, "EditSelectAll1", QStringLiteral("Выделить всё"), QKeySequence(QStringLiteral("Ctrl+A")));
     N12->addSeparator();
-    EditFind1 = item(N12, "EditFind1", QStringLiteral("Найти..."), QKeySequence(QStringLiteral("Ctrl+F")));
-    EditFindNext1 =
+    slot(Find) = item(N12, "EditFind1", QStringLiteral("Найти..."), QKeySequence(QStringLiteral("Ctrl+F")));
+    slot(FindNext) =
         item(N12, "EditFindNext1", QStringLiteral("Найти далее"), QKeySequence(QStringLiteral("F3")));
-    EditReplace1 =
+    slot(Replace) =
         item(N12, "EditReplace1", QStringLiteral("Заменить..."), QKeySequence(QStringLiteral("Ctrl+H")));
 
-    N182 = topMenu(MainMenu1, "N182", QStringLiteral("Вставка"));
-    InsertPicture1 = item(N182, "InsertPicture1", QStringLiteral("Рисунок..."));
-    InsertHyperlink1 = item(N182, "InsertHyperlink1", QStringLiteral("Гиперссылка..."));
-    InsertFile1 = item(N182, "InsertFile1", QStringLiteral("Файл..."));
-    InsertSymbol1 = item(N182, "InsertSymbol1", QStringLiteral("Символ..."));
+    QMenu* N182 = slot(InsertMenu) = topMenu(m_menuBar, "N182", QStringLiteral("Вставка"));
+    slot(InsertPicture) = item(N182, "InsertPicture1", QStringLiteral("Рисунок..."));
+    slot(InsertHyperlink) = item(N182, "InsertHyperlink1", QStringLiteral("Гиперссылка..."));
+    slot(InsertFile) = item(N182, "InsertFile1", QStringLiteral("Файл..."));
+    slot(InsertSymbol) = item(N182, "InsertSymbol1", QStringLiteral("Символ..."));
 }
 
 void MainCommands::useEditActions(rt::EditActions& edit)
 {
+    // The menus' own items are gone by now (the menus were refilled with
+    // the editor's actions), so the names come from this table.
     using E = rt::EditActions;
-    const std::array<std::tuple<QAction**, E::Id, const char*>, 13> items = {{
-        {&EditUndo1, E::Undo, "EditUndo1"},
-        {&EditRedo1, E::Redo, "EditRedo1"},
-        {&EditCut1, E::Cut, "EditCut1"},
-        {&EditCopy1, E::Copy, "EditCopy1"},
-        {&EditPaste1, E::Paste, "EditPaste1"},
-        {&EditSelectAll1, E::SelectAll, "EditSelectAll1"},
-        {&EditFind1, E::Find, "EditFind1"},
-        {&EditFindNext1, E::FindNext, "EditFindNext1"},
-        {&EditReplace1, E::Replace, "EditReplace1"},
-        {&InsertPicture1, E::InsertPicture, "InsertPicture1"},
-        {&InsertHyperlink1, E::InsertHyperlink, "InsertHyperlink1"},
-        {&InsertFile1, E::InsertFile, "InsertFile1"},
-        {&InsertSymbol1, E::InsertSymbol, "InsertSymbol1"},
+    const std::array<std::tuple<Id, E::Id, const char*>, 13> items = {{
+        {Undo, E::Undo, "EditUndo1"},
+        {Redo, E::Redo, "EditRedo1"},
+        {Cut, E::Cut, "EditCut1"},
+        {Copy, E::Copy, "EditCopy1"},
+        {Paste, E::Paste, "EditPaste1"},
+        {SelectAll, E::SelectAll, "EditSelectAll1"},
+        {Find, E::Find, "EditFind1"},
+        {FindNext, E::FindNext, "EditFindNext1"},
+        {Replace, E::Replace, "EditReplace1"},
+        {InsertPicture, E::InsertPicture, "InsertPicture1"},
+        {InsertHyperlink, E::InsertHyperlink, "InsertHyperlink1"},
+        {InsertFile, E::InsertFile, "InsertFile1"},
+        {InsertSymbol, E::InsertSymbol, "InsertSymbol1"},
     }};
-    for (const auto& [item, id, name] : items) {
-        *item = edit.action(id);
-        (*item)->setObjectName(QString::fromLatin1(name));
+    for (const auto& [id, editId, name] : items) {
+        slot(id) = edit.action(editId);
+        action(id)->setObjectName(QString::fromLatin1(name));
     }
 }
 
 void MainCommands::buildServiceMenu()
 {
-    N184 = topMenu(MainMenu1, "N184", QStringLiteral("Сервис"));
-    N186 = submenu(N184, "N186", QStringLiteral("Настройка таблицы"));
-    N187 = item(N186, "N187", QStringLiteral("Настройка границ и фона"));
-    N188 = item(N186, "N188", QStringLiteral("Шрифт и начертание"));
+    QMenu* N184 = slot(ServiceMenu) = topMenu(m_menuBar, "N184", QStringLiteral("Сервис"));
+    QMenu* N186 = slot(TableMenu) = submenu(N184, "N186", QStringLiteral("Настройка таблицы"));
+    slot(TableBorders) = item(N186, "N187", QStringLiteral("Настройка границ и фона"));
+    slot(TableFont) = item(N186, "N188", QStringLiteral("Шрифт и начертание"));
 
-    N189 = submenu(N184, "N189", QStringLiteral("Настройка меню заполнения"));
-    N190 = item(N189, "N190", QStringLiteral("Этапы урока"));
-    N191 = item(N189, "N191", QStringLiteral("Деятельность учителя"));
-    N192 = item(N189, "N192", QStringLiteral("Деятельность учащихся"));
-    N193 = item(N189, "N193", QStringLiteral("Личностные результаты"));
-    N194 = item(N189, "N194", QStringLiteral("Регулятивные результаты"));
-    N195 = item(N189, "N195", QStringLiteral("Познавательные результаты"));
-    N196 = item(N189, "N196", QStringLiteral("Коммуникативные результаты"));
+    QMenu* N189 = slot(PhraseListsMenu) = submenu(N184, "N189", QStringLiteral("Настройка меню заполнения"));
+    slot(EditStagePhrases) = item(N189, "N190", QStringLiteral("Этапы урока"));
+    slot(EditTeacherPhrases) = item(N189, "N191", QStringLiteral("Деятельность учителя"));
+    slot(EditPupilPhrases) = item(N189, "N192", QStringLiteral("Деятельность учащихся"));
+    slot(EditPersonalPhrases) = item(N189, "N193", QStringLiteral("Личностные результаты"));
+    slot(EditRegulativePhrases) = item(N189, "N194", QStringLiteral("Регулятивные результаты"));
+    slot(EditCognitivePhrases) = item(N189, "N195", QStringLiteral("Познавательные результаты"));
+    slot(EditCommunicativePhrases) = item(N189, "N196", QStringLiteral("Коммуникативные результаты"));
 
-    N22 = item(N184, "N22", QStringLiteral("Настройка шаблона титульного листа"));
+    slot(TitleTemplate) = item(N184, "N22", QStringLiteral("Настройка шаблона титульного листа"));
     N184->addSeparator();
-    StagesByLessonType1 = item(N184, "StagesByLessonType1", QStringLiteral("Этапы по типу урока…"));
-    StagesByLessonType1->setToolTip(QStringLiteral("Заполнить таблицу этапами урока по типу урока"));
-    CheckCard1 = item(N184, "CheckCard1", QStringLiteral("Проверить карту…"));
-    CheckCard1->setToolTip(QStringLiteral("Найти незаполненные поля, этапы без времени, "
-                                          "незапланированные УУД и ошибки в словах"));
+    slot(StagesByLessonType) = item(N184, "StagesByLessonType1", QStringLiteral("Этапы по типу урока…"));
+    action(StagesByLessonType)->setToolTip(QStringLiteral("Заполнить таблицу этапами урока по типу урока"));
+    slot(CheckCard) = item(N184, "CheckCard1", QStringLiteral("Проверить карту…"));
+    action(CheckCard)->setToolTip(QStringLiteral("Найти незаполненные поля, этапы без времени, "
+                                                 "незапланированные УУД и ошибки в словах"));
     N184->addSeparator();
-    N24 = item(N184, "N24", QStringLiteral("Проверять обновления при загрузке"));
-    N24->setCheckable(true);
+    slot(CheckUpdatesOnStart) = item(N184, "N24", QStringLiteral("Проверять обновления при загрузке"));
+    action(CheckUpdatesOnStart)->setCheckable(true);
 
-    N25 = submenu(N184, "N25", QStringLiteral("Выполнять периодические автосохранения"));
-    N51 = item(N25, "N51", QStringLiteral("Каждые 5 минут"));
-    N101 = item(N25, "N101", QStringLiteral("Каждые 10 минут"));
-    N151 = item(N25, "N151", QStringLiteral("Каждые 15 минут"));
-    N301 = item(N25, "N301", QStringLiteral("Каждые 30 минут"));
-    N26 = item(N25, "N26", QStringLiteral("Никогда"));
-    AutoSaveIntervals = new QActionGroup(this);
-    AutoSaveIntervals->setObjectName(QStringLiteral("AutoSaveIntervals"));
-    AutoSaveIntervals->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    for (QAction* a : {N51, N101, N151, N301, N26}) {
-        a->setCheckable(true);
-        AutoSaveIntervals->addAction(a);
+    QMenu* N25 = slot(AutoSaveMenu) =
+        submenu(N184, "N25", QStringLiteral("Выполнять периодические автосохранения"));
+    slot(AutoSave5) = item(N25, "N51", QStringLiteral("Каждые 5 минут"));
+    slot(AutoSave10) = item(N25, "N101", QStringLiteral("Каждые 10 минут"));
+    slot(AutoSave15) = item(N25, "N151", QStringLiteral("Каждые 15 минут"));
+    slot(AutoSave30) = item(N25, "N301", QStringLiteral("Каждые 30 минут"));
+    slot(AutoSaveNever) = item(N25, "N26", QStringLiteral("Никогда"));
+    m_autoSaveIntervals = new QActionGroup(this);
+    m_autoSaveIntervals->setObjectName(QStringLiteral("AutoSaveIntervals"));
+    m_autoSaveIntervals->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (Id id : {AutoSave5, AutoSave10, AutoSave15, AutoSave30, AutoSaveNever}) {
+        action(id)->setCheckable(true);
+        m_autoSaveIntervals->addAction(action(id));
     }
 }
 
 void MainCommands::buildHelpMenu()
 {
-    N19 = topMenu(MainMenu1, "N19", QStringLiteral("Справка"));
-    N20 = item(N19, "N20", QStringLiteral("Вызов справки"), {}, true);
-    N21 = item(N19, "N21", QStringLiteral("О программе"), {}, true);
-    N20->setIcon(Artwork::icon(QStringLiteral("help-contents")));
-    N20->setToolTip(QStringLiteral("Показать справку по программе Веленор"));
+    QMenu* N19 = slot(HelpMenu) = topMenu(m_menuBar, "N19", QStringLiteral("Справка"));
+    slot(Help) = item(N19, "N20", QStringLiteral("Вызов справки"), {}, true);
+    slot(About) = item(N19, "N21", QStringLiteral("О программе"), {}, true);
+    action(Help)->setIcon(Artwork::icon(QStringLiteral("help-contents")));
+    action(Help)->setToolTip(QStringLiteral("Показать справку по программе Веленор"));
 }
 
 void MainCommands::buildToolBar(QMainWindow* window)
 {
-    ToolBar1 = new QToolBar(window);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setWindowTitle(QStringLiteral("Панель инструментов"));
-    ToolBar1->setIconSize(QSize(32, 32));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    window->addToolBar(Qt::TopToolBarArea, ToolBar1);
+    m_toolBar = new QToolBar(window);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    m_toolBar->setWindowTitle(QStringLiteral("Панель инструментов"));
+    m_toolBar->setIconSize(QSize(32, 32));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    window->addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    auto button = [this](QAction* action, const char* name) {
-        ToolBar1->addAction(action);
-        ToolBar1->widgetForAction(action)->setObjectName(QString::fromLatin1(name));
+    auto button = [this](Id id, const char* name) {
+        m_toolBar->addAction(action(id));
+        m_toolBar->widgetForAction(action(id))->setObjectName(QString::fromLatin1(name));
     };
     auto separator = [this](const char* name) {
-        ToolBar1->addSeparator()->setObjectName(QString::fromLatin1(name));
+        m_toolBar->addSeparator()->setObjectName(QString::fromLatin1(name));
     };
 
-    button(N2, "ToolButton1");
-    button(N3, "ToolButton2");
-    button(N4, "ToolButton3");
+    button(New, "ToolButton1");
+    button(Open, "ToolButton2");
+    button(Save, "ToolButton3");
     separator("ToolButton4");
 
-    MenuButtonExport = new QMenu(window);
-    MenuButtonExport->setObjectName(QStringLiteral("MenuButtonExport"));
-    ExportWord1 = item(MenuButtonExport, "ExportWord1", QStringLiteral("Экспортировать в Word"));
-    ExportPdf1 = item(MenuButtonExport, "ExportPdf1", QStringLiteral("Экспортировать в PDF"));
-    MenuButtonExport->setDefaultAction(ExportWord1);
-    ExportButtonAction =
+    QMenu* dropDown = slot(ExportButtonMenu) = new QMenu(window);
+    dropDown->setObjectName(QStringLiteral("MenuButtonExport"));
+    slot(ExportWordButton) = item(dropDown, "ExportWord1", QStringLiteral("Экспортировать в Word"));
+    slot(ExportPdfButton) = item(dropDown, "ExportPdf1", QStringLiteral("Экспортировать в PDF"));
+    dropDown->setDefaultAction(action(ExportWordButton));
+    QAction* exportAction = slot(ExportButton) =
         new QAction(Artwork::icon(QStringLiteral("document-export")), QStringLiteral("Экспорт"), this);
-    ExportButtonAction->setObjectName(QStringLiteral("ExportButtonAction"));
-    ExportButtonAction->setToolTip(QStringLiteral("Экспорт технологической карты в Word или PDF"));
-    ExportButtonAction->setMenu(MenuButtonExport);
-    ExportButtonAction->setEnabled(false);
-    button(ExportButtonAction, "ToolButton5");
-    ToolButton5 = qobject_cast<QToolButton*>(ToolBar1->widgetForAction(ExportButtonAction));
-    if (ToolButton5)
-        ToolButton5->setPopupMode(QToolButton::MenuButtonPopup);
+    exportAction->setObjectName(QStringLiteral("ExportButtonAction"));
+    exportAction->setToolTip(QStringLiteral("Экспорт технологической карты в Word или PDF"));
+    exportAction->setMenu(dropDown);
+    exportAction->setEnabled(false);
+    button(ExportButton, "ToolButton5");
+    m_exportButton = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(exportAction));
+    if (m_exportButton)
+        m_exportButton->setPopupMode(QToolButton::MenuButtonPopup);
     separator("ToolButton6");
 
-    button(N8, "ToolButton7");
-    button(N9, "ToolButton8");
+    button(Preview, "ToolButton7");
+    button(Print, "ToolButton8");
     separator("ToolButton9");
-    button(N20, "ToolButton10");
+    button(Help, "ToolButton10");
 }
 
 QList<QPair<QAction*, int>> MainCommands::autoSaveItems() const
 {
-    return {{N51, 5}, {N101, 10}, {N151, 15}, {N301, 30}, {N26, 0}};
+    return {{action(AutoSave5), 5},
+            {action(AutoSave10), 10},
+            {action(AutoSave15), 15},
+            {action(AutoSave30), 30},
+            {action(AutoSaveNever), 0}};
 }

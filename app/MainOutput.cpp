@@ -18,8 +18,8 @@ void TForm1::CreateOutputWindows()
 {
     Form5 = new TForm5(this);
     Form5->setPages(&generalView->SRichViewEdit1->pagedDocument());
-    connect(Form5, &TForm5::printRequested, this, &TForm1::N9Click);
-    connect(Form5, &TForm5::pageSetupRequested, this, &TForm1::N23Click);
+    connect(Form5, &TForm5::printRequested, this, &TForm1::printCard);
+    connect(Form5, &TForm5::pageSetupRequested, this, &TForm1::showPageSetup);
 
     m_exportCommands = new ExportCommands(
         m_dialogs, [this] { m_card->UpdateScaleRichView(); },
@@ -29,46 +29,48 @@ void TForm1::CreateOutputWindows()
 
 void TForm1::ConnectOutputCommands()
 {
-    const auto wire = [this](QAction* action, void (TForm1::*handler)()) {
+    using C = MainCommands;
+    const auto wire = [this](C::Id id, void (TForm1::*work)()) {
+        QAction* action = m_commands->action(id);
         action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, work);
     };
-    wire(m_commands->MicrosoftOfficeWord1, &TForm1::MicrosoftOfficeWord1Click);
-    wire(m_commands->ExportWord1, &TForm1::MicrosoftOfficeWord1Click);
+    wire(C::ExportWord, &TForm1::exportWord);
+    wire(C::ExportWordButton, &TForm1::exportWord);
     // A click on the export button itself is the Word export; its arrow
     // opens the drop-down menu.
-    wire(m_commands->ExportButtonAction, &TForm1::MicrosoftOfficeWord1Click);
-    wire(m_commands->PDF2, &TForm1::PDF2Click);
-    wire(m_commands->ExportPdf1, &TForm1::PDF2Click);
-    wire(m_commands->N8, &TForm1::N8Click);
-    wire(m_commands->N23, &TForm1::N23Click);
-    wire(m_commands->N9, &TForm1::N9Click);
+    wire(C::ExportButton, &TForm1::exportWord);
+    wire(C::ExportPdf, &TForm1::exportPdf);
+    wire(C::ExportPdfButton, &TForm1::exportPdf);
+    wire(C::Preview, &TForm1::showPrintPreview);
+    wire(C::PageSetup, &TForm1::showPageSetup);
+    wire(C::Print, &TForm1::printCard);
 }
 
-void TForm1::MicrosoftOfficeWord1Click()
+void TForm1::exportWord()
 {
-    m_exportCommands->MicrosoftOfficeWord1Click();
+    m_exportCommands->exportWord();
 }
 
-void TForm1::PDF2Click()
+void TForm1::exportPdf()
 {
-    m_exportCommands->PDF2Click();
+    m_exportCommands->exportPdf();
 }
 
-void TForm1::N8Click()
+void TForm1::showPrintPreview()
 {
     m_card->UpdateScaleRichView();
     generalView->SRichViewEdit1->toggleDisplayMode();
     Form5->showPreview();
 }
 
-void TForm1::N23Click()
+void TForm1::showPageSetup()
 {
     if (PageSetupDialog::run(m_dialogs, *generalView->SRichViewEdit1, this))
-        SRVEFilesrvActionPageSetup1Change();
+        pageSetupChanged();
 }
 
-void TForm1::SRVEFilesrvActionPageSetup1Change()
+void TForm1::pageSetupChanged()
 {
     // The general view reports the change to the card. Taken into the page
     // settings at once: a composition for export or preview before the
@@ -79,7 +81,7 @@ void TForm1::SRVEFilesrvActionPageSetup1Change()
         Form5->FormShow();
 }
 
-void TForm1::N9Click()
+void TForm1::printCard()
 {
     // The general view as last composed.
     m_printCommand->run(generalView->SRichViewEdit1->pagedDocument());

@@ -4,12 +4,12 @@
 #include "Main.h"
 
 #include "MainCommands.h"
-#include "Settings.h"
 #include "card/LessonPlanStrip.h"
 #include "card/LessonPlanning.h"
 #include "card/LessonTable.h"
 #include "card/LessonTableTools.h"
 #include "card/StagePresets.h"
+#include "services/Settings.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -28,10 +28,11 @@ void TForm1::CreateLessonPlanning()
     connect(lessonPlanning, &LessonPlanning::lessonLengthChosen, this,
             [this](int minutes) { m_settings->setLessonLength(minutes); });
 
-    m_commands->StagesByLessonType1->setIcon(lessonTable->SpeedButton5->icon());
-    m_commands->StagesByLessonType1->setEnabled(true);
-    connect(m_commands->StagesByLessonType1, &QAction::triggered, lessonPlanning,
-            &LessonPlanning::StagesByLessonType);
-    m_commands->CheckCard1->setEnabled(true);
-    connect(m_commands->CheckCard1, &QAction::triggered, lessonPlanning, &LessonPlanning::CheckCard);
+    QAction* stages = m_commands->action(MainCommands::StagesByLessonType);
+    stages->setIcon(lessonTable->SpeedButton5->icon());
+    stages->setEnabled(true);
+    connect(stages, &QAction::triggered, lessonPlanning, &LessonPlanning::StagesByLessonType);
+    QAction* check = m_commands->action(MainCommands::CheckCard);
+    check->setEnabled(true);
+    connect(check, &QAction::triggered, lessonPlanning, &LessonPlanning::CheckCard);
 }

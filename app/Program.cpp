@@ -1,10 +1,10 @@
 #include "Program.h"
 
-#include "Artwork.h"
 #include "Main.h"
 #include "SplashForm.h"
 #include "platform/Dialogs.h"
 #include "platform/RuntimeDir.h"
+#include "services/Artwork.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SplashForm.h"
 
-#include "Artwork.h"
+#include "services/Artwork.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

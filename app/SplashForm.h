@@ -4,6 +4,7 @@
 
 class QTimer;
 
+// TForm6 (a legacy name, docs/NAMES.md): the splash window.
 // The splash window shown while the program starts: border-less, centred on
 // the screen, the program's background picture with its logo. Its timer
 // `Timer1` switches itself off after the splash's minimum time; the program

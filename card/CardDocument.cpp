@@ -93,7 +93,7 @@ void CardDocument::InitSetPaper(bool ReadFile, const QByteArray& paperSetIni)
                        : PaperSettingView::capture(*m_generalView.SRichViewEdit1, m_paper);
 }
 
-void CardDocument::TabSheet3Hide()
+void CardDocument::generalViewHidden()
 {
     if (!m_load)
         InitSetPaper(false);

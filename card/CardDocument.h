@@ -96,7 +96,7 @@ public:
     void InitSetPaper(bool ReadFile, const QByteArray& paperSetIni = QByteArray());
     // The general view tab was hidden: once the user has opened it, its page
     // settings go back into the record.
-    void TabSheet3Hide();
+    void generalViewHidden();
     // The general view composed anew from the title template, the title
     // page, the lesson table and the record. While the general view tab is
     // open, its page changes are taken into the record first, so that a

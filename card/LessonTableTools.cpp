@@ -76,7 +76,7 @@ void LessonTableTools::buildTableMenu()
     N181 = menu->addAction(rt::ActionIcons::icon(QStringLiteral("format-text-bold")),
                            QStringLiteral("Настройка шрифта"));
     N181->setObjectName(QStringLiteral("N181"));
-    connect(N181, &QAction::triggered, this, &LessonTableTools::N181Click);
+    connect(N181, &QAction::triggered, this, &LessonTableTools::chooseTableFont);
 }
 
 void LessonTableTools::buildContextMenu()
@@ -146,7 +146,7 @@ int LessonTableTools::autoTableStyle() const
     return byName >= 0 ? byName : m_table.StyleAutoTableNum;
 }
 
-void LessonTableTools::N181Click()
+void LessonTableTools::chooseTableFont()
 {
     rt::TableEditor* e = m_table.RichViewEdit1;
     if (!e->isEditing())

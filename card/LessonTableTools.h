@@ -58,7 +58,7 @@ public:
     // The table font: the font dialog initialised from the style of header
     // cell (0, 0)'s first item; the choice goes into that style and into
     // "AutoTableStyle" together. Nothing while no cell is being edited.
-    void N181Click();
+    void chooseTableFont();
     // "§" at the caret as one undo step; nothing while no cell is edited.
     void ToolButton51Click();
 

@@ -8,6 +8,7 @@ namespace rt {
 class FlowEditor;
 }
 
+// TForm13 (a legacy name, docs/NAMES.md): the title template window.
 // The title page template window. It holds the current card's title
 // template for the whole run in its visible editor `RichViewEdit1` (start-up,
 // New and Open load it; saving stores it as the card's "Title.rvf"), and

@@ -11,6 +11,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 
+// TForm2 (a legacy name, docs/NAMES.md): the phrase menu editor.
 // The phrase menu editor: shows the phrases of one phrase list file, lets
 // the user add, change, delete and reorder them, and on "OK" writes the file
 // and asks for the phrase menus to be rebuilt. While it is open the rest of

@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// TForm3 (a legacy name, docs/NAMES.md): the phrase item dialog of the phrase menu editor.
 // The small dialog of the phrase menu editor in which one phrase is typed:
 // a new phrase ("add") or the text of the phrase being changed ("edit").
 // It only hands the typed text over; the editor decides what it changes.

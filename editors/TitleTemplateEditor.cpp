@@ -1,7 +1,6 @@
 #include "TitleTemplateEditor.h"
 
 #include "EditTitle2.h"
-#include "app/Artwork.h"
 #include "platform/Dialogs.h"
 #include "richtext/DocumentReader.h"
 #include "richtext/EditActions.h"
@@ -9,6 +8,7 @@
 #include "richtext/FlowEditorTarget.h"
 #include "richtext/FormatActions.h"
 #include "richtext/FormatToolBar.h"
+#include "services/Artwork.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -145,7 +145,7 @@ QWidget* TitleTemplateEditor::buildButtons()
     return panel;
 }
 
-void TitleTemplateEditor::N22Click()
+void TitleTemplateEditor::open()
 {
     if (!m_form.isVisible()) {
         m_snapshot = m_form.templateDocument();

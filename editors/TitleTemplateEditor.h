@@ -53,7 +53,7 @@ public:
     // "Настройка шаблона титульного листа": locks the template editor,
     // remembers the template for "Отмена" and shows the window; when it is
     // open already, only brings it up.
-    void N22Click();
+    void open();
 
     // "OK": closes; the restyled template stays the card's template.
     void BitBtn2Click();

@@ -1,10 +1,10 @@
 #include "AutoSave.h"
 
-#include "AutoSaveSettings.h"
 #include "CardCommands.h"
 #include "RepairAutoSave.h"
 #include "card/CardDocument.h"
 #include "platform/Dialogs.h"
+#include "services/AutoSaveSettings.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -110,7 +110,7 @@ void CardAutoSave::EnableAutoSave()
             QStringLiteral("не удалось записать список файлов автосохранения «%1»").arg(kListName));
 }
 
-bool CardAutoSave::AutoSaveTimer()
+bool CardAutoSave::tick()
 {
     Q_EMIT tickStarted();
     if (m_card.AutoSaveFileName().isEmpty())
@@ -182,8 +182,12 @@ void CardAutoSave::DeleteAutoSaveFile()
 
 // ---- The interval menu ---------------------------------------------------
 
-void CardAutoSave::IntervalClick(int minutes)
+void CardAutoSave::setInterval(int minutes)
 {
+    if (minutes <= 0) {
+        switchOff();
+        return;
+    }
     if (m_never) {
         m_never = false;
         EnableAutoSave();
@@ -194,7 +198,7 @@ void CardAutoSave::IntervalClick(int minutes)
     m_settings.setAutoSaveMinutes(minutes);
 }
 
-void CardAutoSave::N26Click()
+void CardAutoSave::switchOff()
 {
     if (m_never) {
         if (m_neverItem)
@@ -329,14 +333,12 @@ void CardAutoSave::removeSettledRepairFiles() const
     }
 }
 
-void CardAutoSave::StartFromSettings(const QString& value)
+void CardAutoSave::StartFromSettings(int minutes)
 {
     m_card.setAutoSaveFileName(QString());
-    bool ok = false;
-    const int minutes = value.trimmed().toInt(&ok);
-    // Anything but a sensible whole number of minutes ("none" among them)
-    // counts as "none".
-    if (!ok || minutes <= 0 || minutes > INT_MAX / msPerMinute) {
+    // The settings give 0 for "none" and for anything that is not a
+    // sensible whole number of minutes.
+    if (minutes <= 0 || minutes > INT_MAX / msPerMinute) {
         if (m_neverItem)
             m_neverItem->setChecked(true);
         m_timer.stop();
@@ -411,7 +413,7 @@ void CardAutoSave::recovered(const QString& path, const QString& openedPath)
     // The recovered work is in this run's own autosave before the crashed
     // run's file lets go of it.
     if (m_timer.isActive())
-        AutoSaveTimer();
+        tick();
     const auto held =
         std::find_if(m_crashed.begin(), m_crashed.end(), [&](const Held& h) { return h.path == path; });
     if (held == m_crashed.end())

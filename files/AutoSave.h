@@ -82,7 +82,7 @@ public:
     void EnableAutoSave();
     // One tick: compose the general view, write the card with "All.rvf".
     // True when the file was written.
-    bool AutoSaveTimer();
+    bool tick();
     // The normal end of this run: removes its autosave file, its line and
     // its lock, lets go of the crashed runs' files it was offered (they are
     // offered again at the next start), and records a normal end.
@@ -92,13 +92,9 @@ public:
     // nothing of any other run.
     void DeleteOwnAutoSave();
 
-    // The interval items ("Каждые 5/10/15/30 минут") and "Никогда".
-    void IntervalClick(int minutes);
-    void N51Click() { IntervalClick(5); }
-    void N101Click() { IntervalClick(10); }
-    void N151Click() { IntervalClick(15); }
-    void N301Click() { IntervalClick(30); }
-    void N26Click();
+    // The interval items: "Каждые 5/10/15/30 минут" (`minutes`) and
+    // "Никогда" (0), each written to the settings.
+    void setInterval(int minutes);
 
     // Start-up: deletes what is no longer needed (files whose run ended or
     // whose recovery was declined, names reserved by runs that never wrote,
@@ -106,8 +102,8 @@ public:
     // that are older than 30 days), lists autosave files the list lost, and
     // takes the locks of the crashed runs' files for the offer.
     void CleanUpAtStart();
-    // Start-up: the interval from the settings ("none" or minutes).
-    void StartFromSettings(const QString& value);
+    // Start-up: the interval from the settings (minutes, 0: none).
+    void StartFromSettings(int minutes);
     // Start-up: the recovery question, when autosave is on and crashed
     // runs' files hold work. Without the question their locks are let go.
     void OfferRecovery();
@@ -163,6 +159,7 @@ private:
     enum class Verdict { Alive, Crashed, Gone, Undecided };
 
     void reportTickFailure(const QString& reason);
+    void switchOff();                     // "Никогда"
     void checkIntervalItems(int minutes); // 0: none
     // Decides about one autosave file of a run that is not this one; a
     // crashed run's file is added to `crashed` with its lock held.

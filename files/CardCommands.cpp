@@ -54,13 +54,13 @@ bool CardCommands::AskToSaveChanges()
     if (answer == QMessageBox::No)
         return true;
     if (answer == QMessageBox::Yes)
-        return N4Click(); // a cancelled dialog or a failed write calls the command off
+        return save(); // a cancelled dialog or a failed write calls the command off
     return false;
 }
 
 // ---- New -------------------------------------------------------------
 
-bool CardCommands::N2Click()
+bool CardCommands::newCard()
 {
     if (!AskToSaveChanges())
         return false;
@@ -99,7 +99,7 @@ bool CardCommands::N2Click()
 
 // ---- Open ------------------------------------------------------------
 
-bool CardCommands::N3Click()
+bool CardCommands::open()
 {
     if (!AskToSaveChanges())
         return false;
@@ -190,7 +190,7 @@ bool CardCommands::confirmReplace(const QString& path)
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-bool CardCommands::N4Click()
+bool CardCommands::save()
 {
     // The name is settled before anything is written; `FName` changes only
     // with a successful write.
@@ -256,10 +256,10 @@ QString CardCommands::fileNameFromTopic(const QString& topic)
     return name + kExtension;
 }
 
-bool CardCommands::N5Click()
+bool CardCommands::saveAs()
 {
     m_card.setSaveAsButton(true);
-    return N4Click();
+    return save();
 }
 
 bool CardCommands::SavedInFile(const QString& path)

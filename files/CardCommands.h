@@ -9,8 +9,8 @@
 class CardDocument;
 class QWidget;
 
-// The four document commands: New (`N2Click`), Open (`N3Click` with
-// `OpenSVK`), Save (`N4Click` with `SavedInFile`) and Save As (`N5Click`).
+// The four document commands: New (`newCard`), Open (`open` with
+// `OpenSVK`), Save (`save` with `SavedInFile`) and Save As (`saveAs`).
 // They move a card between the open card (CardDocument: its parts, `FName`,
 // `Saved`, `isClickOnFile`, `SaveAsButton`, the caption's name) and a card
 // file.
@@ -44,13 +44,13 @@ public:
 
     // New. False when the command was called off or could not prepare the
     // new card.
-    bool N2Click();
+    bool newCard();
     // Open. True when a card was loaded.
-    bool N3Click();
+    bool open();
     // Save. True when the card was written.
-    bool N4Click();
+    bool save();
     // Save As. True when the card was written.
-    bool N5Click();
+    bool saveAs();
 
     // Open without a dialog and without the unsaved-changes prompt (the
     // caller has settled it): the command line at start-up and the recovery

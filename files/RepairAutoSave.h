@@ -16,6 +16,7 @@ namespace rt {
 class FlowEditor;
 }
 
+// TForm12 (a legacy name, docs/NAMES.md): the autosave recovery window.
 // The autosave recovery window: lists the autosave files that still exist,
 // previews the composed general view stored in the selected one, and loads
 // it into the open card as a new, never-saved card. The window is not

@@ -54,7 +54,7 @@ void ExportCommands::saveFailed(const QString& detail)
                       QStringLiteral("Ошибка сохранения файла.\n") + detail);
 }
 
-void ExportCommands::MicrosoftOfficeWord1Click()
+void ExportCommands::exportWord()
 {
     m_compose();
 
@@ -128,7 +128,7 @@ void ExportCommands::MicrosoftOfficeWord1Click()
     m_dialogs.openLocalFile(path);
 }
 
-void ExportCommands::PDF2Click()
+void ExportCommands::exportPdf()
 {
     m_compose();
 

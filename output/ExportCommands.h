@@ -36,9 +36,9 @@ public:
     void setOfficeConverter(const OfficeConverter& converter) { m_converter = converter; }
 
     // Word export.
-    void MicrosoftOfficeWord1Click();
+    void exportWord();
     // PDF export.
-    void PDF2Click();
+    void exportPdf();
 
     // The file types of the Word export, DOCX first.
     QStringList exportFilters() const;

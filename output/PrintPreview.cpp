@@ -1,8 +1,8 @@
 #include "PrintPreview.h"
 
 #include "PagePreview.h"
-#include "app/Artwork.h"
 #include "richtext/PagedDocument.h"
+#include "services/Artwork.h"
 
 #include <QIcon>
 #include <QKeyEvent>

@@ -11,6 +11,7 @@ namespace rt {
 class PagedDocument;
 }
 
+// TForm5 (a legacy name, docs/NAMES.md): the print preview window.
 // The print preview window: the general view page by page, with a toolbar
 // to print, to open the page setup, and to move between pages (previous,
 // the page number field, next). It shows the document it is given as that

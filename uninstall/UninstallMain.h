@@ -9,6 +9,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QTimer;
 
+// TForm1 (a legacy name, docs/NAMES.md): the uninstaller's window.
 // The uninstaller's only window: asks for confirmation, refuses while an
 // editor is open, then removes the data directory, the editor's key store
 // entries and file association, the menu group and the desktop shortcut,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -14,6 +14,7 @@ class QProgressBar;
 class QTimer;
 class SecureTransfer;
 
+// TForm10 (a legacy name, docs/NAMES.md): the update download window.
 // The update download window: one second after it appears it fetches the
 // update program from the update server into the user's temporary
 // directory, showing the progress; closing it cancels the download and

@@ -3,9 +3,8 @@
 #include "UpdateInform.h"
 #include "UpdateNames.h"
 
-#include "app/Param.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
+#include "services/Settings.h"
 
 #include <QFile>
 
@@ -15,20 +14,15 @@ constexpr qint64 kMaxNewsSize = 4 * 1024 * 1024;
 
 PostUpdatePaths PostUpdatePaths::standard()
 {
-    return PostUpdatePaths{AppPaths::dataFile(UpdateNames::settingsFile()), AppPaths::dataDir(),
-                           AppPaths::userTmpDir()};
+    return PostUpdatePaths{AppPaths::dataDir(), AppPaths::userTmpDir()};
 }
 
-bool PostUpdateStep(TForm11& Form11, Dialogs& dialogs, QWidget* parent, const PostUpdatePaths& paths)
+bool PostUpdateStep(TForm11& Form11, Settings& settings, const PostUpdatePaths& paths)
 {
-    if (!IniReadBool(paths.settingsFile, UpdateNames::optionsSection(), UpdateNames::updateKey(), false))
+    if (!settings.update())
         return false;
-    QString error;
-    if (!IniWriteBool(paths.settingsFile, UpdateNames::optionsSection(), UpdateNames::updateKey(), false,
-                      &error)) {
-        dialogs.message(parent, Dialogs::Icon::Critical, UpdateNames::settingsErrorCaption(), error);
+    if (!settings.setUpdate(false))
         return false;
-    }
 
     bool shown = false;
     const QString newsPath = paths.dataDir + UpdateNames::newsFile();

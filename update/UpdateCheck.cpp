@@ -5,10 +5,9 @@
 #include "UpdateNames.h"
 #include "formats/UpdateList.h"
 
-#include "app/Param.h"
 #include "platform/AppPaths.h"
 #include "platform/Dialogs.h"
-#include "platform/ProcessRunner.h"
+#include "services/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,7 +66,7 @@ void UpdateCheck::showError()
                                      "соединение с интернетом."));
 }
 
-UpdateCheck::Outcome UpdateCheck::BitBtn3Click(bool silent)
+UpdateCheck::Outcome UpdateCheck::run(bool silent)
 {
     if (m_running)
         return Outcome::Busy;
@@ -146,28 +145,21 @@ void UpdateCheck::abort()
         m_transfer->cancel();
 }
 
-bool UpdateCheck::StartupCheck(QAction* N24, bool check)
+bool UpdateCheck::StartupCheck(const Settings& settings, QAction* checkOnStartItem, bool check)
 {
-    const bool enabled = IniReadBool(AppPaths::dataFile(UpdateNames::settingsFile()),
-                                     UpdateNames::optionsSection(), UpdateNames::autoVerUpdateKey(), false);
-    if (N24)
-        N24->setChecked(enabled);
+    const bool enabled = settings.autoVerUpdate();
+    if (checkOnStartItem)
+        checkOnStartItem->setChecked(enabled);
     if (enabled && check)
-        BitBtn3Click(true);
+        run(true);
     return enabled;
 }
 
-bool UpdateCheck::N24Click(QAction& N24, Dialogs& dialogs, QWidget* parent)
+bool UpdateCheck::setCheckOnStart(Settings& settings, bool on, QAction* checkOnStartItem)
 {
-    const bool enable = N24.isChecked();
-    const QString settings = AppPaths::dataFile(UpdateNames::settingsFile());
-    QString error;
-    if (!IniWriteBool(settings, UpdateNames::optionsSection(), UpdateNames::autoVerUpdateKey(), enable,
-                      &error)) {
-        N24.setChecked(!enable);
-        dialogs.message(parent, Dialogs::Icon::Critical, UpdateNames::settingsErrorCaption(), error);
-        return false;
-    }
-    ProcessRunner::grantAllUsersReadWrite(settings);
-    return true;
+    if (settings.setAutoVerUpdate(on))
+        return true;
+    if (checkOnStartItem)
+        checkOnStartItem->setChecked(!on);
+    return false;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SecureTransfer.h"
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -12,6 +12,7 @@
 class Dialogs;
 class QAction;
 class QWidget;
+class Settings;
 class TForm10;
 
 // The update check of the About box's "Проверить обновления" button and of
@@ -50,22 +51,23 @@ public:
 
     // Runs one check; in silent mode the finding that there is no update is
     // not reported (errors are). Returns when the check is over.
-    Outcome BitBtn3Click(bool silent);
+    Outcome run(bool silent);
     bool isRunning() const { return m_running; }
     // Ends the wait of a running check at once; the check then ends as
     // Aborted, without a message (the program is closing).
     void abort();
 
-    // The start-up step: reads "AutoVerUpdate", sets the check mark of
-    // `N24` to match and, when it is on and `check` allows, runs a silent
-    // check. Returns the setting, for the About box's flag.
-    bool StartupCheck(QAction* N24, bool check = true);
+    // The start-up step: reads "AutoVerUpdate" through `settings`, sets the
+    // check mark of `checkOnStartItem` to match and, when it is on and
+    // `check` allows, runs a silent check. Returns the setting, for the
+    // About box's flag.
+    bool StartupCheck(const Settings& settings, QAction* checkOnStartItem, bool check = true);
 
-    // The handler of "Проверять обновления при загрузке" (`N24`, checkable,
-    // connected to its triggered signal, so its mark already shows the new
-    // choice): writes "AutoVerUpdate" and lets every user write the settings
-    // file again. A refused write puts the mark back and is reported.
-    static bool N24Click(QAction& N24, Dialogs& dialogs, QWidget* parent = nullptr);
+    // "Проверять обновления при загрузке": writes `on` to "AutoVerUpdate"
+    // through `settings`, which lets every user write the settings file
+    // again and reports a refused write. The item's mark (Qt has already
+    // toggled it) is put back when the write was refused.
+    static bool setCheckOnStart(Settings& settings, bool on, QAction* checkOnStartItem = nullptr);
 
     // The number on line 2 of an update list (see UpdateList::number).
     static std::optional<qint64> parseUpdateList(const QByteArray& content);

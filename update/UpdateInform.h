@@ -5,6 +5,7 @@
 class QPushButton;
 class QTextEdit;
 
+// TForm11 (a legacy name, docs/NAMES.md): the news window shown after an update.
 // The news window shown once after an update was installed: what the new
 // build brings, as rich text written by the update program.
 class TForm11 : public QWidget

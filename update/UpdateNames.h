@@ -1,30 +1,10 @@
 #pragma once
 
-#include "app/Settings.h"
-
 #include <QString>
 
-// The fixed names the update client shares with the settings file (whose
-// key names live in Settings), the update server and the update program.
+// The fixed names the update client shares with the update server and the
+// update program. (The settings file's names belong to Settings.)
 namespace UpdateNames {
-
-inline QString settingsFile()
-{
-    return QString::fromLatin1(Settings::kFileName);
-}
-inline QString optionsSection()
-{
-    return QString::fromLatin1(Settings::kSection);
-}
-inline QString autoVerUpdateKey()
-{
-    return QString::fromLatin1(Settings::kAutoVerUpdate);
-}
-// Set to true by the update program once it has installed.
-inline QString updateKey()
-{
-    return QString::fromLatin1(Settings::kUpdate);
-}
 
 inline QString listPath()
 {
@@ -53,11 +33,6 @@ inline QString newsFile()
 inline QByteArray downloadAgent()
 {
     return QByteArrayLiteral("MyApp");
-}
-
-inline QString settingsErrorCaption()
-{
-    return QStringLiteral("Ошибка записи настроек");
 }
 
 } // namespace UpdateNames

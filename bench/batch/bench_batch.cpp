@@ -5,13 +5,13 @@
 // the 100 runs. LibreOffice converting the same cards' DOCX (our export) to
 // PDF in one run of its own is timed as the yardstick.
 
-#include "app/ProgramConfig.h"
 #include "bench/common/BenchProcess.h"
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "editors/EditTitle2.h"
 #include "formats/CardFile.h"
 #include "formats/PaperSetting.h"
+#include "services/ProgramConfig.h"
 
 #include <QApplication>
 #include <QDir>

@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     const auto open = benchgen::measure(kRuns, [&] { ok = w.cardCommands->OpenGivenFile(target) && ok; });
     w.card().setAutoSaveFileName(QString());
     w.cardAutoSave->EnableAutoSave();
-    const auto tick = benchgen::measure(kRuns, [&] { ok = w.cardAutoSave->AutoSaveTimer() && ok; });
+    const auto tick = benchgen::measure(kRuns, [&] { ok = w.cardAutoSave->tick() && ok; });
     if (!ok || dialogs.messages.size() > 0) {
         std::printf("a command failed: %s\n", qPrintable(dialogs.lastMessageText()));
         return 1;

@@ -5,7 +5,6 @@
 // LibreOffice converting our DOCX of the same card to PDF is timed in the
 // same run as the yardstick of the command line (at least 3 times faster).
 
-#include "app/ProgramConfig.h"
 #include "bench/common/BenchProcess.h"
 #include "bench/common/BenchTitlePage.h"
 #include "bench/common/LessonTableGenerator.h"
@@ -17,6 +16,7 @@
 #include "formats/CardFile.h"
 #include "formats/PaperSetting.h"
 #include "richtext/PagedView.h"
+#include "services/ProgramConfig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 
 #include "common/TestEnv.h"
 
-#include "app/Param.h"
 #include "app/ShellIntegration.h"
 #include "platform/KeyStore.h"
+#include "services/Param.h"
 
 #include <QFile>
 

@@ -124,9 +124,9 @@ private Q_SLOTS:
         w.FormShow();
         w.card().markModified();
         dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::No};
-        w.commands()->N11->trigger();
+        w.commands()->action(MainCommands::Exit)->trigger();
         QVERIFY(w.isVisible());
-        w.commands()->N11->trigger();
+        w.commands()->action(MainCommands::Exit)->trigger();
         QVERIFY(!w.isVisible());
         QCOMPARE(dialogs.messages.size(), 2);
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("1"));

@@ -5,10 +5,10 @@
 #include "app/About.h"
 #include "app/Main.h"
 #include "app/MainCommands.h"
-#include "app/Settings.h"
 #include "files/CardCommands.h"
 #include "formats/CardFile.h"
 #include "platform/RunningWindows.h"
+#include "services/Settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -274,12 +274,16 @@ private Q_SLOTS:
                                      "ToolButton7", "ToolButton8", "-", "ToolButton10"}));
         // The toolbar buttons run the menu items' commands.
         MainCommands* c = w.commands();
-        QCOMPARE(bar->findChild<QToolButton*>("ToolButton1")->defaultAction(), c->N2);
-        QCOMPARE(bar->findChild<QToolButton*>("ToolButton7")->defaultAction(), c->N8);
-        QCOMPARE(bar->findChild<QToolButton*>("ToolButton8")->defaultAction(), c->N9);
-        QCOMPARE(bar->findChild<QToolButton*>("ToolButton10")->defaultAction(), c->N20);
-        QCOMPARE(c->ToolButton5->popupMode(), QToolButton::MenuButtonPopup);
-        QCOMPARE(c->MenuButtonExport->defaultAction(), c->ExportWord1);
+        QCOMPARE(bar->findChild<QToolButton*>("ToolButton1")->defaultAction(), c->action(MainCommands::New));
+        QCOMPARE(bar->findChild<QToolButton*>("ToolButton7")->defaultAction(),
+                 c->action(MainCommands::Preview));
+        QCOMPARE(bar->findChild<QToolButton*>("ToolButton8")->defaultAction(),
+                 c->action(MainCommands::Print));
+        QCOMPARE(bar->findChild<QToolButton*>("ToolButton10")->defaultAction(),
+                 c->action(MainCommands::Help));
+        QCOMPARE(c->exportButton()->popupMode(), QToolButton::MenuButtonPopup);
+        QCOMPARE(c->menu(MainCommands::ExportButtonMenu)->defaultAction(),
+                 c->action(MainCommands::ExportWordButton));
     }
 
     void windowFrame()
@@ -352,11 +356,12 @@ private Q_SLOTS:
         TForm1 w(dialogs, options());
         w.FormShow();
         MainCommands* c = w.commands();
-        QVERIFY(c->N26->isChecked());
-        for (QAction* a : {c->N51, c->N101, c->N151, c->N301})
+        QVERIFY(c->action(MainCommands::AutoSaveNever)->isChecked());
+        for (QAction* a : {c->action(MainCommands::AutoSave5), c->action(MainCommands::AutoSave10),
+                           c->action(MainCommands::AutoSave15), c->action(MainCommands::AutoSave30)})
             QVERIFY(!a->isChecked());
         QVERIFY(!w.AutoSave->isActive());
-        QVERIFY(!c->N24->isChecked());
+        QVERIFY(!c->action(MainCommands::CheckUpdatesOnStart)->isChecked());
         QVERIFY(!w.Form7->AutoVerUpdate);
         QCOMPARE(stored(env, "ShutdownAppNormal"), QStringLiteral("0"));
         QCOMPARE(stored(env, "update"), QStringLiteral("<absent>"));
@@ -404,7 +409,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         MainCommands* c = w.commands();
-        c->N101->setChecked(true); // whatever was checked before is cleared
+        c->action(MainCommands::AutoSave10)->setChecked(true); // whatever was checked before is cleared
         w.FormShow();
         for (const auto& [item, minutes] : c->autoSaveItems())
             QCOMPARE(item->isChecked(), item->objectName() == checked);
@@ -429,7 +434,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.FormShow();
-        QVERIFY(w.commands()->N24->isChecked());
+        QVERIFY(w.commands()->action(MainCommands::CheckUpdatesOnStart)->isChecked());
         QVERIFY(w.Form7->AutoVerUpdate);
         QCOMPARE(dialogs.lastMessageText(), QStringLiteral("В процессе проверки обновлений возникла ошибка. "
                                                            "Проверьте, есть ли соединение с интернетом."));
@@ -442,11 +447,11 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.FormShow();
-        QVERIFY(!w.commands()->N24->isChecked());
-        w.commands()->N24->trigger();
-        QVERIFY(w.commands()->N24->isChecked());
+        QVERIFY(!w.commands()->action(MainCommands::CheckUpdatesOnStart)->isChecked());
+        w.commands()->action(MainCommands::CheckUpdatesOnStart)->trigger();
+        QVERIFY(w.commands()->action(MainCommands::CheckUpdatesOnStart)->isChecked());
         QCOMPARE(stored(env, "AutoVerUpdate"), QStringLiteral("1"));
-        w.commands()->N24->trigger();
+        w.commands()->action(MainCommands::CheckUpdatesOnStart)->trigger();
         QCOMPARE(stored(env, "AutoVerUpdate"), QStringLiteral("0"));
         QVERIFY(w.Form7->BitBtn3->isEnabled());
     }
@@ -492,27 +497,27 @@ private Q_SLOTS:
         w.FormShow();
         MainCommands* c = w.commands();
         QCOMPARE(w.PageControl1->currentIndex(), 0);
-        QVERIFY(!c->N12->menuAction()->isVisible());
-        QVERIFY(!c->N182->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
 
         w.PageControl1->setCurrentIndex(1); // as the user does
-        QVERIFY(c->N12->menuAction()->isVisible());
-        QVERIFY(c->N182->menuAction()->isVisible());
+        QVERIFY(c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
+        QVERIFY(c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
         QVERIFY(w.card().Load());
 
         w.PageControl1->setCurrentIndex(2);
-        QVERIFY(!c->N12->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
         QVERIFY(!w.card().Load());
 
         w.PageControl1->setCurrentIndex(0);
-        QVERIFY(!c->N182->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
 
         // The program's own change runs no handler, but the menus follow the tab.
         w.SetActivePage(1);
-        QVERIFY(c->N12->menuAction()->isVisible());
+        QVERIFY(c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
         w.SetActivePage(0);
-        QVERIFY(!c->N12->menuAction()->isVisible());
-        QVERIFY(!c->N182->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
 
         // "Открыть" and "Создать" run from the table's tab end on the title
         // page, without the table's menus.
@@ -520,18 +525,18 @@ private Q_SLOTS:
         QVERIFY(w.cardCommands->currentCard(false).save(path, w.cardCommands->password()));
 
         w.PageControl1->setCurrentIndex(1);
-        QVERIFY(c->N12->menuAction()->isVisible());
+        QVERIFY(c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
         QVERIFY(w.cardCommands->OpenGivenFile(path));
         QCOMPARE(w.PageControl1->currentIndex(), 0);
-        QVERIFY(!c->N12->menuAction()->isVisible());
-        QVERIFY(!c->N182->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
 
         w.PageControl1->setCurrentIndex(1);
         w.card().markSaved();
-        c->N2->trigger();
+        c->action(MainCommands::New)->trigger();
         QCOMPARE(w.PageControl1->currentIndex(), 0);
-        QVERIFY(!c->N12->menuAction()->isVisible());
-        QVERIFY(!c->N182->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::EditMenu)->menuAction()->isVisible());
+        QVERIFY(!c->menu(MainCommands::InsertMenu)->menuAction()->isVisible());
     }
 
     void missingDataDirectoryIsExplained()
@@ -652,7 +657,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm1 w(dialogs, options());
         w.shell().setWebPageCheck([] { return true; }); // a browser, whatever this machine has
-        w.commands()->N20->trigger();
+        w.commands()->action(MainCommands::Help)->trigger();
         auto* button = w.findChild<QToolButton*>("ToolButton10");
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(dialogs.openedUrls.size(), 2);
@@ -670,12 +675,12 @@ private Q_SLOTS:
         TForm1 w(dialogs, options());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.commands()->N21->trigger();
+        w.commands()->action(MainCommands::About)->trigger();
         TForm7* about = w.Form7;
         QTRY_VERIFY(about->isVisible());
         QVERIFY(!about->isModal());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        w.commands()->N21->trigger();
+        w.commands()->action(MainCommands::About)->trigger();
         int aboutBoxes = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
             aboutBoxes += qobject_cast<TForm7*>(top) != nullptr;
@@ -687,7 +692,7 @@ private Q_SLOTS:
         QVERIFY(!about->isVisible());
         QVERIFY(w.isEnabled());
 
-        w.commands()->N21->trigger();
+        w.commands()->action(MainCommands::About)->trigger();
         w.setEnabled(false);
         QVERIFY(about->close());
         QVERIFY(w.isEnabled());

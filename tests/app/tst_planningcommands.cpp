@@ -5,8 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "card/LessonTableFixtures.h"
-#include "common/FakeDialogs.h"
-#include "common/TestEnv.h"
+#include "common/MainWindowFixture.h"
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
@@ -39,23 +38,15 @@ namespace {
 
 const QString kNewKnowledge = TitlePageLists::lessonTypes().at(0);
 
-// A started main window in a private world, in which start-up asks nothing.
-struct Started
+// The main window, started, with its lesson table at hand.
+struct Started : MainWindowFixture
 {
-    TestEnv env;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> w;
     LessonTable* lt = nullptr;
     rt::TableEditor* e = nullptr;
 
-    Started() { apptest::registerCardExtension(); }
-
     bool start()
     {
-        w = std::make_unique<TForm1>(dialogs);
-        QSignalSpy shown(w.get(), &TForm1::firstShown);
-        w->show();
-        if (!shown.wait(10000))
+        if (!MainWindowFixture::start())
             return false;
         lt = w->lessonTable;
         e = lt->RichViewEdit1;
@@ -95,11 +86,13 @@ void TestPlanningCommands::commandsAreThere()
     Started s;
     QVERIFY(s.start());
     MainCommands* c = s.w->commands();
-    QCOMPARE(c->StagesByLessonType1->text(), QStringLiteral("Этапы по типу урока…"));
-    QCOMPARE(c->CheckCard1->text(), QStringLiteral("Проверить карту…"));
-    QVERIFY(c->StagesByLessonType1->isEnabled() && c->CheckCard1->isEnabled());
-    QVERIFY(c->N184->actions().contains(c->StagesByLessonType1));
-    QVERIFY(c->N184->actions().contains(c->CheckCard1));
+    QCOMPARE(c->action(MainCommands::StagesByLessonType)->text(), QStringLiteral("Этапы по типу урока…"));
+    QCOMPARE(c->action(MainCommands::CheckCard)->text(), QStringLiteral("Проверить карту…"));
+    QVERIFY(c->action(MainCommands::StagesByLessonType)->isEnabled() &&
+            c->action(MainCommands::CheckCard)->isEnabled());
+    QVERIFY(
+        c->menu(MainCommands::ServiceMenu)->actions().contains(c->action(MainCommands::StagesByLessonType)));
+    QVERIFY(c->menu(MainCommands::ServiceMenu)->actions().contains(c->action(MainCommands::CheckCard)));
     QToolButton* button = s.lt->SpeedButton5;
     QVERIFY(!button->icon().isNull());
     QVERIFY(button->toolTip().startsWith(QStringLiteral("Этапы по типу урока")));
@@ -117,7 +110,7 @@ void TestPlanningCommands::stagesOnANewCard()
     QVERIFY(s.start());
     s.chooseLessonType(0);
     s.w->card().markSaved();
-    s.w->commands()->StagesByLessonType1->trigger();
+    s.command(MainCommands::StagesByLessonType)->trigger();
     QVERIFY(s.dialogs.messages.isEmpty());
     QCOMPARE(s.w->PageControl1->currentIndex(), 1);
     QCOMPARE(s.e->rowCount(), LessonTable::kHeaderRows + 10);
@@ -187,7 +180,7 @@ void TestPlanningCommands::typedTypeIsChosenInADialog()
         question = d->findChild<QLabel*>(QStringLiteral("QuestionLabel"))->text();
         return int(QDialog::Rejected);
     });
-    s.w->commands()->StagesByLessonType1->trigger();
+    s.command(MainCommands::StagesByLessonType)->trigger();
     QVERIFY(question.contains(QStringLiteral("«Урок-путешествие»")));
     QCOMPARE(describe(*s.lt), QStringLiteral("1:_"));
     QVERIFY(s.dialogs.messages.isEmpty());
@@ -201,7 +194,7 @@ void TestPlanningCommands::typedTypeIsChosenInADialog()
         dialog->TypeList->setCurrentRow(10); // "Лабораторный практикум"
         return int(QDialog::Accepted);
     });
-    s.w->commands()->StagesByLessonType1->trigger();
+    s.command(MainCommands::StagesByLessonType)->trigger();
     QCOMPARE(offered, 12);
     QCOMPARE(cellText(*s.lt, 8, 1), QStringLiteral("Выполнение лабораторной работы"));
     QCOMPARE(s.w->titlePage->data().lessonType, QStringLiteral("Урок-путешествие"));
@@ -234,7 +227,7 @@ void TestPlanningCommands::badStageFiles()
     const bool couldUndo = s.e->canUndo();
 
     s.dialogs.messageAnswers = {QMessageBox::Ok};
-    s.w->commands()->StagesByLessonType1->trigger();
+    s.command(MainCommands::StagesByLessonType)->trigger();
     QCOMPARE(s.dialogs.messages.size(), 1);
     const FakeDialogs::MessageCall& m = s.dialogs.messages.constFirst();
     QCOMPARE(m.icon, Dialogs::Icon::Warning);
@@ -258,7 +251,7 @@ void TestPlanningCommands::lessonLengthIsASetting()
         Q_EMIT s.strip()->LengthBox->activated(index);
         QCOMPARE(apptest::stored(s.env, "LessonLength"), QStringLiteral("90"));
         s.chooseLessonType(8); // "Комбинированный урок"
-        s.w->commands()->StagesByLessonType1->trigger();
+        s.command(MainCommands::StagesByLessonType)->trigger();
         QTRY_COMPARE(s.strip()->TimeLabel->text(), QStringLiteral("Время: 90 из 90 мин"));
         QCOMPARE(cellText(*s.lt, 7, 1), QStringLiteral("Изучение нового материала"));
         QCOMPARE(cellText(*s.lt, 7, 2), QStringLiteral("24"));
@@ -275,7 +268,7 @@ void TestPlanningCommands::cardCheckOnANewCard()
 {
     Started s;
     QVERIFY(s.start());
-    s.w->commands()->CheckCard1->trigger();
+    s.command(MainCommands::CheckCard)->trigger();
     CardCheckWindow* window = s.w->lessonPlanning->checkWindow();
     QVERIFY(window->isVisible());
     QStringList texts;
@@ -323,7 +316,7 @@ void TestPlanningCommands::cardCheckOnANewCard()
     QCOMPARE(window->findings().size(), expected.size() - 1);
     // A new card closes the window: its findings were about the old one.
     s.dialogs.defaultMessageAnswer = QMessageBox::No;
-    s.w->commands()->N2->trigger();
+    s.command(MainCommands::New)->trigger();
     QVERIFY(!window->isVisible());
 }
 

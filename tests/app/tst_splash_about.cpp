@@ -1,7 +1,7 @@
 #include "app/About.h"
-#include "app/Artwork.h"
 #include "app/Program.h"
 #include "app/SplashForm.h"
+#include "services/Artwork.h"
 
 #include <QApplication>
 #include <QMainWindow>

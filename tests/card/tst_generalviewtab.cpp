@@ -1,8 +1,6 @@
-#include "common/FakeDialogs.h"
-#include "common/TestEnv.h"
+#include "common/MainWindowFixture.h"
 
 #include "app/Main.h"
-#include "app/ShellIntegration.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "card/Composition.h"
 #include "card/GeneralView.h"
@@ -10,7 +8,6 @@
 #include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
-#include "platform/KeyStore.h"
 #include "richtext/FlowEditor.h"
 #include "richtext/PagedView.h"
 
@@ -25,34 +22,20 @@ namespace {
 
 const double kCm = 72 / 2.54;
 
-// A started main window in a private world; the association is registered
-// so that start-up asks nothing.
-struct Started
+// The main window, made after `prepare` has run on its world; every
+// question is answered "Нет".
+struct Started : MainWindowFixture
 {
-    TestEnv env;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> window;
-
     explicit Started(const std::function<void(TestEnv&)>& prepare = {})
     {
         if (prepare)
             prepare(env);
-        KeyStore().createKey(QString::fromLatin1(ShellIntegration::kExtensionKey));
         dialogs.defaultMessageAnswer = QMessageBox::No;
-        window = std::make_unique<TForm1>(dialogs);
+        create();
     }
 
-    bool start()
-    {
-        QSignalSpy shown(window.get(), &TForm1::firstShown);
-        window->show();
-        return shown.wait(10000);
-    }
-
-    rt::PagedView* view() const { return window->generalView->SRichViewEdit1; }
+    rt::PagedView* view() const { return w->generalView->SRichViewEdit1; }
     QString firstPage() const { return view()->pagedDocument().pageText(0); }
-    // A tab change as the user makes it.
-    void userOpensTab(int index) const { window->PageControl1->setCurrentIndex(index); }
 };
 
 } // namespace
@@ -65,27 +48,27 @@ private Q_SLOTS:
     void startUpComposesWithTheTemplate()
     {
         Started s;
-        QCOMPARE(s.window->card().SetPaper(), TPaperSetting::startupDefaults());
+        QCOMPARE(s.w->card().SetPaper(), TPaperSetting::startupDefaults());
         QVERIFY(s.start());
-        QVERIFY(s.window->card().Load());
-        QVERIFY(s.window->Form13->RichViewEdit1->toPlainText().contains(CardComposer::kTopic));
+        QVERIFY(s.w->card().Load());
+        QVERIFY(s.w->Form13->RichViewEdit1->toPlainText().contains(CardComposer::kTopic));
         QVERIFY(s.firstPage().contains(QStringLiteral("Технологическая карта урока")));
         QCOMPARE(s.view()->orientation(), QPageLayout::Landscape);
         QCOMPARE(s.view()->paperSize().id(), QPageSize::A4);
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.left() - 0.21 * kCm) < 1e-9);
         QVERIFY(s.view()->pageNumbersVisible());
-        QVERIFY(s.window->generalView->ToolButton62->isChecked());
+        QVERIFY(s.w->generalView->ToolButton62->isChecked());
         QCOMPARE(s.view()->pageNumberFont().family(), QStringLiteral("Times New Roman"));
         QCOMPARE(s.view()->displayMode(), rt::PagedView::DisplayMode::PagePreview);
         QCOMPARE(s.view()->zoomPercent(), 66.0);
-        QVERIFY(s.window->card().Saved());
+        QVERIFY(s.w->card().Saved());
     }
 
     void missingTemplateLeavesTheTableAlone()
     {
         Started s([](TestEnv& env) { QFile::remove(env.dataDir() + QStringLiteral("Title.tmp")); });
         const rt::Document table = benchgen::makeLessonTable({3, 2, 1});
-        s.window->card().composition().setLessonTableSource([&] { return table; });
+        s.w->card().composition().setLessonTableSource([&] { return table; });
         QVERIFY(s.start());
         rt::Document fitted = table;
         fitted.body.front().table().fitToWidth = true; // the lesson table takes the page's text width
@@ -97,10 +80,10 @@ private Q_SLOTS:
     {
         Started s;
         QVERIFY(s.start());
-        s.window->titlePage->setTopic(QStringLiteral("Дроби"));
+        s.w->titlePage->setTopic(QStringLiteral("Дроби"));
         QVERIFY(!s.firstPage().contains(QStringLiteral("Дроби"))); // not at once
         s.userOpensTab(2);
-        QVERIFY(!s.window->card().Load());
+        QVERIFY(!s.w->card().Load());
         QVERIFY(s.firstPage().contains(QStringLiteral("Дроби")));
     }
 
@@ -108,25 +91,25 @@ private Q_SLOTS:
     {
         Started s;
         QVERIFY(s.start());
-        const TPaperSetting before = s.window->card().SetPaper();
+        const TPaperSetting before = s.w->card().SetPaper();
         // Program tab changes while Load holds: nothing is captured.
         s.view()->setOrientation(QPageLayout::Portrait);
-        s.window->SetActivePage(2);
-        s.window->SetActivePage(0);
-        QVERIFY(s.window->card().Load());
-        QCOMPARE(s.window->card().SetPaper(), before);
+        s.w->SetActivePage(2);
+        s.w->SetActivePage(0);
+        QVERIFY(s.w->card().Load());
+        QCOMPARE(s.w->card().SetPaper(), before);
 
         // Once the user opened the tab, leaving it captures.
         s.userOpensTab(2);
         QCOMPARE(s.view()->orientation(), QPageLayout::Landscape); // the record was applied
-        s.window->generalView->ToolButton62->click();
-        QVERIFY(!s.window->card().Saved());
+        s.w->generalView->ToolButton62->click();
+        QVERIFY(!s.w->card().Saved());
         QVERIFY(s.view()->setMarginsPt(QMarginsF(2 * kCm, kCm, 2.5 * kCm, kCm)));
-        QCOMPARE(s.window->card().SetPaper(), before);
+        QCOMPARE(s.w->card().SetPaper(), before);
         s.userOpensTab(0);
-        QVERIFY(!s.window->card().SetPaper().NumPageNoVisible);
-        QCOMPARE(s.window->card().SetPaper().PMarginLeft, QStringLiteral("2"));
-        QCOMPARE(s.window->card().SetPaper().PMarginRight, QStringLiteral("2,5"));
+        QVERIFY(!s.w->card().SetPaper().NumPageNoVisible);
+        QCOMPARE(s.w->card().SetPaper().PMarginLeft, QStringLiteral("2"));
+        QCOMPARE(s.w->card().SetPaper().PMarginRight, QStringLiteral("2,5"));
 
         // The next composition applies the record, so the change stays.
         s.userOpensTab(2);
@@ -134,8 +117,8 @@ private Q_SLOTS:
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.right() - 2.5 * kCm) < 1e-9);
         // A program tab change hides the tab too, and captures now.
         s.view()->setPageNumbersVisible(true);
-        s.window->SetActivePage(0);
-        QVERIFY(s.window->card().SetPaper().NumPageNoVisible);
+        s.w->SetActivePage(0);
+        QVERIFY(s.w->card().SetPaper().NumPageNoVisible);
     }
 
     void changesMadeWhileTheTabIsOpenSurviveAComposition()
@@ -146,21 +129,21 @@ private Q_SLOTS:
         // Millimetres on the open tab, then a composition (as export or
         // autosave make): the margins stay where the user put them, and the
         // record keeps them in centimetres.
-        s.window->generalView->ComboBox24->setCurrentIndex(2);
-        s.window->generalView->ComboBox24Click();
+        s.w->generalView->ComboBox24->setCurrentIndex(2);
+        s.w->generalView->ComboBox24Click();
         QVERIFY(s.view()->setMarginsPt(QMarginsF(kCm, 1.5 * kCm, kCm, kCm)));
-        s.window->card().UpdateScaleRichView();
+        s.w->card().UpdateScaleRichView();
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - 1.5 * kCm) < 1e-9);
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.left() - kCm) < 1e-9);
-        QCOMPARE(s.window->card().SetPaper().PMarginTop, QStringLiteral("1,5"));
+        QCOMPARE(s.w->card().SetPaper().PMarginTop, QStringLiteral("1,5"));
 
         // With the record winning (a new or opened card) the record is
         // applied, in centimetres whatever the units box shows.
-        s.window->card().setPageSettings(TPaperSetting::newCardDefaults());
-        s.window->card().UpdateScaleRichViewFromRecord();
+        s.w->card().setPageSettings(TPaperSetting::newCardDefaults());
+        s.w->card().UpdateScaleRichViewFromRecord();
         QVERIFY(qAbs(s.view()->pageSetup().marginsPt.top() - kCm) < 1e-9);
         QVERIFY(!s.view()->pageNumbersVisible());
-        QVERIFY(!s.window->generalView->ToolButton62->isChecked());
+        QVERIFY(!s.w->generalView->ToolButton62->isChecked());
     }
 
     void unitsBoxOnlyChangesHowMarginsAreShown_data()
@@ -180,33 +163,33 @@ private Q_SLOTS:
         QVERIFY(s.start());
         s.userOpensTab(2);
         const QMarginsF before = s.view()->pageSetup().marginsPt;
-        const TPaperSetting record = s.window->card().SetPaper();
-        s.window->generalView->ComboBox24->setCurrentIndex(unit);
-        Q_EMIT s.window->generalView->ComboBox24->activated(unit);
+        const TPaperSetting record = s.w->card().SetPaper();
+        s.w->generalView->ComboBox24->setCurrentIndex(unit);
+        Q_EMIT s.w->generalView->ComboBox24->activated(unit);
         QCOMPARE(s.view()->measureUnit(), rt::measureUnitFromIndex(unit));
         // Leaving the tab, composing again, coming back: nothing moves, the
         // record holds the same texts and the card has nothing to save.
         s.userOpensTab(0);
-        QCOMPARE(s.window->card().SetPaper(), record);
-        s.window->card().UpdateScaleRichView();
+        QCOMPARE(s.w->card().SetPaper(), record);
+        s.w->card().UpdateScaleRichView();
         s.userOpensTab(2);
-        s.window->card().UpdateScaleRichView();
+        s.w->card().UpdateScaleRichView();
         QCOMPARE(s.view()->pageSetup().marginsPt, before);
-        QCOMPARE(s.window->card().SetPaper(), record);
-        QVERIFY(s.window->card().Saved());
+        QCOMPARE(s.w->card().SetPaper(), record);
+        QVERIFY(s.w->card().Saved());
     }
 
     void readingTheEntry()
     {
         Started s;
         QVERIFY(s.start());
-        s.window->card().InitSetPaper(true, QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\n"));
-        QCOMPARE(s.window->card().SetPaper().OrientationPaper, QStringLiteral("Portrait"));
-        QCOMPARE(s.window->card().SetPaper().PaperFormat, QStringLiteral("A5"));
-        QCOMPARE(s.window->card().SetPaper().PMarginLeft, QStringLiteral("0,21"));
-        QVERIFY(!s.window->card().SetPaper().NumPageNoVisible);
-        s.window->card().InitSetPaper(true);
-        QCOMPARE(s.window->card().SetPaper(), TPaperSetting::fileDefaults());
+        s.w->card().InitSetPaper(true, QByteArray("[paper]\r\norientation=Portrait\r\nformat=A5\r\n"));
+        QCOMPARE(s.w->card().SetPaper().OrientationPaper, QStringLiteral("Portrait"));
+        QCOMPARE(s.w->card().SetPaper().PaperFormat, QStringLiteral("A5"));
+        QCOMPARE(s.w->card().SetPaper().PMarginLeft, QStringLiteral("0,21"));
+        QVERIFY(!s.w->card().SetPaper().NumPageNoVisible);
+        s.w->card().InitSetPaper(true);
+        QCOMPARE(s.w->card().SetPaper(), TPaperSetting::fileDefaults());
     }
 };
 

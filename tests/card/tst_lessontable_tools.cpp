@@ -249,7 +249,7 @@ void TestLessonTableTools::tableFontChangesHeaderStyleAndStageNumbersTogether()
     chosen.setItalic(true);
     win.dialogs.dialogHandlers.push_back(chooseFont(chosen, accept));
     QVERIFY(win.lt->RichViewEdit1->EditCell(3, 1));
-    win.w.commands()->N188->trigger(); // "Шрифт и начертание"
+    win.w.commands()->action(MainCommands::TableFont)->trigger(); // "Шрифт и начертание"
     QCOMPARE(win.dialogs.unexpectedCalls, 0);
     QCOMPARE(win.dialogs.execClasses.size(), 1);
 
@@ -341,7 +341,7 @@ void TestLessonTableTools::insertFileIntoTheCurrentCell()
     c.movePosition(QTextCursor::End);
     win.lt->RichViewEdit1->setTextCursor(c);
     win.dialogs.fileAnswers.push_back(Dialogs::FileAnswer{path, {}});
-    win.w.commands()->InsertFile1->trigger(); // "Вставка" / "Файл..."
+    win.w.commands()->action(MainCommands::InsertFile)->trigger(); // "Вставка" / "Файл..."
     QCOMPARE(win.dialogs.unexpectedCalls, 0);
     QVERIFY(win.dialogs.messages.isEmpty());
     QCOMPARE(cellText(*win.lt, 4, 4).simplified(), QString(QStringLiteral("b") + expected).simplified());
@@ -383,7 +383,7 @@ void TestLessonTableTools::replaceAllKeepsTheHeader()
         return int(QDialog::Rejected);
     });
     QVERIFY(e->EditCell(4, 4));
-    win.w.commands()->EditReplace1->trigger();
+    win.w.commands()->action(MainCommands::Replace)->trigger();
     QCOMPARE(win.dialogs.unexpectedCalls, 0);
     // Four replaced in the body (the card's stage title "<word> 1" too); the
     // header's and the stage number's matches are counted as refused.
@@ -405,7 +405,7 @@ void TestLessonTableTools::tableSettingsMenuAndServiceMenuRunTheCommands()
     QVERIFY(win.lt->SpeedButton3->isEnabled());
 
     // Both borders-and-background items open the table properties dialog.
-    for (QAction* item : {win.tools->N180, win.w.commands()->N187}) {
+    for (QAction* item : {win.tools->N180, win.w.commands()->action(MainCommands::TableBorders)}) {
         win.dialogs.dialogHandlers.push_back([](QDialog*) { return int(QDialog::Rejected); });
         item->trigger();
     }

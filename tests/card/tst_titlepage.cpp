@@ -1,4 +1,7 @@
 #include "card/TitlePage.h"
+#include "card/TitlePageLists.h"
+
+#include <QCryptographicHash>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,106 +22,8 @@ using TD = TitlePageData;
 
 namespace {
 
-// The drop-down lists exactly as teachers know them. Invisible parts are
-// escaped: \u0020 a trailing or doubled blank, \u00A0 a no-break space,
-// \u2026 the single ellipsis character.
-const QStringList Subjects = {
-    u"Русский язык"_s,
-    u"Литература"_s,
-    u"Математика"_s,
-    u"Алгебра"_s,
-    u"Геометрия"_s,
-    u"География"_s,
-    u"Биология"_s,
-    u"История"_s,
-    u"Обществознание"_s,
-    u"Физика"_s,
-    u"Химия"_s,
-    u"Информатика"_s,
-    u"Технология"_s,
-    u"ИЗО"_s,
-    u"ОБЖ"_s,
-    u"Музыка"_s,
-    u"МХК"_s,
-    u"ИЗО"_s,
-    u"История и культура СПб"_s,
-    u"Физическая культура"_s,
-};
-
-const QStringList EducationalPurposes = {
-    u"Сформировать знания (УУД)"_s,
-    u"Научить анализировать, выделять (главное, существенное)\u2026"_s,
-    u"Закрепить"_s,
-    u"Подвести к выводу"_s,
-    u"Проанализировать степень усвоения материала"_s,
-    u"Сформировать понятие\u2026"_s,
-    u"Дать общую характеристику явления\u2026"_s,
-    u"Устранить пробелы в знаниях\u2026"_s,
-    u"Выработать знания и умения"_s,
-    u"Изучить основные этапы творческого пути\u2026"_s,
-    u"Исследовать зависимость\u2026"_s,
-    u"Научить анализировать, выделять (главное, существенное)\u2026"_s,
-    u"Охарактеризовать содержание, основные положения, взгляды\u2026"_s,
-    u"Приблизить к самостоятельному решению (творческих задач, проблемных ситуаций) и др."_s,
-    u"Обобщить знания, умения по\u2026"_s,
-    u"Проконтролировать степень усвоения следующих терминов и понятий, изученных и сформированных на предыдущих уроках"_s,
-    u"Сформировать (продолжить формирование, закрепить) следующие УУД по данному учебному материалу"_s,
-};
-
-const QStringList DevelopmentalPurposes = {
-    u"Развивать интерес к конкретной деятельности на уроке"_s,
-    u"Развивать самостоятельность в выборе способа, режима, условий и организации работы"_s,
-    u"Формировать (закрепить, отработать) умение планирования и самоконтроля"_s,
-    u"Содействовать развитию воли и настойчивости"_s,
-    u"Развивать эмоции учащихся\u0020"_s,
-    u"Развивать интерес к предмету"_s,
-    u"Развивать деловитость, предприимчивость, настойчивость"_s,
-    u"Развивать память, мышление, речь, познавательные интересы"_s,
-    u"Учить вести и составлять конспекты, тезисы"_s,
-    u"Учить сравнивать и обобщать изучаемые факты и понятия"_s,
-    u"Учить анализировать ответы товарищей, понимать свои ошибки"_s,
-    u"Учить устанавливать межпредметные связи"_s,
-    u"Развивать у учащихся умения выделять главное"_s,
-    u"Формировать умение сравнивать, классифицировать, обобщать факты и понятия"_s,
-    u"Развивать самостоятельное мышление, речь учащихся"_s,
-};
-
-const QStringList UpbringingPurposes = {
-    u"Пробудить чувства учащихся (удивления, гордости, уважения, сопричастности)"_s,
-    u"Пробудить чувство ответственности, долга"_s,
-    u"Убедить учащихся в научной, практической, жизненной, профессиональной значимости\u0020"_s,
-    u"Дать почувствовать, увидеть, что решая и выполняя всё более сложные задачи и упражнения, они продвигаются в своём\u0020\u0020интеллектуальном, профессиональном и волевом развитии"_s,
-    u"Создать атмосферу коллективного поиска, эмоциональной приподнятости, радости познания, радости преодоления трудностей"_s,
-    u"Содействовать в ходе урока формированию мировоззренческих понятий"_s,
-    u"Осуществлять нравственное воспитание, обеспечить в ходе урока раскрытие\u0020\u0020следующих понятий: патриотизм, гуманизм, товарищество, эстетические нормы поведения"_s,
-    u"Формировать правильное отношение к природе, способствовать экологическому воспитанию"_s,
-};
-
-const QStringList FormsOfWork = {
-    u"Индивидуальная"_s,
-    u"Фронтальная"_s,
-    u"В парах"_s,
-    u"Групповая"_s,
-};
-
-const QStringList LessonTypes = {
-    u"Урок усвоения новых знаний\u0020\u00A0\u0020"_s,
-    u"Урок формирования первоначальных предметных навыков, овладения предметными умениями\u0020\u00A0\u0020"_s,
-    u"Урок применения метапредметных и предметных знаний\u0020"_s,
-    u"Урок обобщения и систематизации предметных знаний\u00A0\u0020"_s,
-    u"Урок повторения предметных знаний\u0020"_s,
-    u"Контрольный урок\u0020"_s,
-    u"Коррекционный урок\u0020\u00A0\u0020"_s,
-    u"Интегрированный урок\u0020"_s,
-    u"Комбинированный урок\u0020"_s,
-    u"Учебная экскурсия\u0020\u0020\u00A0\u0020"_s,
-    u"Лабораторный практикум"_s,
-    u"Урок решения практических, проектных задач"_s,
-};
-
-const QStringList Classes = {u"1"_s, u"2"_s, u"3"_s, u"4"_s,  u"5"_s, u"6"_s,
-                             u"7"_s, u"8"_s, u"9"_s, u"10"_s, u"11"_s};
-const QStringList LessonNumbers = {u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
+// The drop-down lists as the form offers them.
+const QStringList LessonTypes = TitlePageLists::lessonTypes();
 
 const QString RowPrompt = u"Введите текст или выберите из списка"_s;
 
@@ -134,7 +39,6 @@ struct GroupInfo
     int emptyAddTop;
     QList<int> addedHeights; // group height after adding row 1, 2, ...
     bool purpose;
-    const QStringList* items;
 };
 
 const QList<GroupInfo> Groups = {
@@ -146,8 +50,7 @@ const QList<GroupInfo> Groups = {
      {"Panel12", "Panel11", "Panel6", "Panel9", "Panel5"},
      24,
      {85, 114, 143, 172, 171},
-     true,
-     &EducationalPurposes},
+     true},
     {TD::Developmental,
      "GroupBox9",
      "BitBtn12",
@@ -156,8 +59,7 @@ const QList<GroupInfo> Groups = {
      {"Panel17", "Panel15", "Panel14", "Panel13", "Panel10"},
      23,
      {85, 114, 143, 172, 175},
-     true,
-     &DevelopmentalPurposes},
+     true},
     {TD::Upbringing,
      "GroupBox7",
      "BitBtn8",
@@ -166,8 +68,7 @@ const QList<GroupInfo> Groups = {
      {"Panel19", "Panel18", "Panel20", "Panel21", "Panel8"},
      25,
      {85, 114, 143, 172, 175},
-     true,
-     &UpbringingPurposes},
+     true},
     {TD::FormsOfWork,
      "GroupBox1",
      "BitBtn6",
@@ -176,8 +77,7 @@ const QList<GroupInfo> Groups = {
      {"Panel23", "Panel22", "Panel16", "Panel7"},
      26,
      {85, 114, 143, 144},
-     false,
-     &FormsOfWork},
+     false},
 };
 
 const GroupInfo& infoOf(TD::Group group)
@@ -278,6 +178,7 @@ private Q_SLOTS:
 
     void itemLists_data();
     void itemLists();
+    void listTextsAsTeachersKnowThem();
     void emptyPage();
     void objectNamesAreUnique();
     void addRows_data();
@@ -314,14 +215,14 @@ void TestTitlePage::itemLists_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QStringList>("items");
-    QTest::newRow("subjects") << u"ComboBox1"_s << Subjects;
-    QTest::newRow("classes") << u"ComboBox2"_s << Classes;
-    QTest::newRow("lesson numbers") << u"ComboBox15"_s << LessonNumbers;
+    QTest::newRow("subjects") << u"ComboBox1"_s << TitlePageLists::subjects();
+    QTest::newRow("classes") << u"ComboBox2"_s << TitlePageLists::classes();
+    QTest::newRow("lesson numbers") << u"ComboBox15"_s << TitlePageLists::lessonNumbers();
     QTest::newRow("lesson types") << u"ComboBox6"_s << LessonTypes;
     // Every row of a group offers the list of its first row.
     for (const GroupInfo& g : Groups) {
         for (const char* field : g.fields)
-            QTest::newRow(field) << QString::fromLatin1(field) << *g.items;
+            QTest::newRow(field) << QString::fromLatin1(field) << TitlePageLists::rowItems(g.group);
     }
 }
 
@@ -336,6 +237,56 @@ void TestTitlePage::itemLists()
     for (int i = 0; i < combo->count(); ++i)
         actual << combo->itemText(i);
     QCOMPARE(actual, items);
+}
+
+// The lists' texts are the teachers' own, quirks included: trailing and
+// doubled blanks, no-break spaces (\u00A0), the ellipsis character (\u2026)
+// and items that repeat. The fingerprint covers every text of every list,
+// so that any change to a list is a deliberate one.
+void TestTitlePage::listTextsAsTeachersKnowThem()
+{
+    const QStringList subjects = TitlePageLists::subjects();
+    QCOMPARE(subjects.size(), 20);
+    QCOMPARE(subjects.at(13), u"ИЗО"_s);
+    QCOMPARE(subjects.at(17), u"ИЗО"_s);
+    const QStringList educational = TitlePageLists::rowItems(TD::Educational);
+    QCOMPARE(educational.at(1), u"Научить анализировать, выделять (главное, существенное)\u2026"_s);
+    QCOMPARE(educational.at(11), educational.at(1));
+    QCOMPARE(TitlePageLists::rowItems(TD::Developmental).at(4), u"Развивать эмоции учащихся\u0020"_s);
+    const QStringList upbringing = TitlePageLists::rowItems(TD::Upbringing);
+    QVERIFY(upbringing.at(2).endsWith(u"значимости\u0020"_s));
+    QVERIFY(upbringing.at(3).contains(u"своём\u0020\u0020интеллектуальном"_s));
+    QVERIFY(upbringing.at(6).contains(u"раскрытие\u0020\u0020следующих"_s));
+    QCOMPARE(LessonTypes, (QStringList{
+                              u"Урок усвоения новых знаний\u0020\u00A0\u0020"_s,
+                              u"Урок формирования первоначальных предметных навыков, овладения предметными "
+                              u"умениями\u0020\u00A0\u0020"_s,
+                              u"Урок применения метапредметных и предметных знаний\u0020"_s,
+                              u"Урок обобщения и систематизации предметных знаний\u00A0\u0020"_s,
+                              u"Урок повторения предметных знаний\u0020"_s,
+                              u"Контрольный урок\u0020"_s,
+                              u"Коррекционный урок\u0020\u00A0\u0020"_s,
+                              u"Интегрированный урок\u0020"_s,
+                              u"Комбинированный урок\u0020"_s,
+                              u"Учебная экскурсия\u0020\u0020\u00A0\u0020"_s,
+                              u"Лабораторный практикум"_s,
+                              u"Урок решения практических, проектных задач"_s,
+                          }));
+
+    const QList<QStringList> lists = {subjects,
+                                      TitlePageLists::classes(),
+                                      TitlePageLists::lessonNumbers(),
+                                      LessonTypes,
+                                      educational,
+                                      TitlePageLists::rowItems(TD::Developmental),
+                                      upbringing,
+                                      TitlePageLists::rowItems(TD::FormsOfWork)};
+    QStringList joined;
+    for (const QStringList& list : lists)
+        joined << list.join(u'\n');
+    const QByteArray fingerprint =
+        QCryptographicHash::hash(joined.join(u"\n\n"_s).toUtf8(), QCryptographicHash::Sha256).toHex();
+    QCOMPARE(fingerprint, QByteArray("79024d3b72de9ed6e88d092874f8c0e77161f3f6c2ff760ddd1dd07b010c9e47"));
 }
 
 void TestTitlePage::emptyPage()

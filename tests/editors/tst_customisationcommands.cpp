@@ -1,8 +1,6 @@
 #include "TemplateFixtures.h"
 #include "TypeText.h"
-#include "app/AppTestSupport.h"
-#include "common/FakeDialogs.h"
-#include "common/TestEnv.h"
+#include "common/MainWindowFixture.h"
 
 #include "app/Main.h"
 #include "app/MainCommands.h"
@@ -28,38 +26,21 @@
 
 namespace {
 
-// A started main window in a private world, in which start-up asks nothing.
-struct Started
+// The main window; every question is answered "Нет".
+struct Started : MainWindowFixture
 {
-    TestEnv env;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> window;
-
     Started()
     {
-        apptest::registerCardExtension();
         dialogs.defaultMessageAnswer = QMessageBox::No;
-        window = std::make_unique<TForm1>(dialogs);
+        create();
     }
 
-    bool start()
-    {
-        QSignalSpy shown(window.get(), &TForm1::firstShown);
-        window->show();
-        return shown.wait(10000);
-    }
-
-    QAction* phraseCommand(int list) const
-    {
-        MainCommands* c = window->commands();
-        return std::array<QAction*, 7>{c->N190, c->N191, c->N192, c->N193, c->N194, c->N195, c->N196}.at(
-            std::size_t(list));
-    }
+    QAction* phraseCommand(int list) const { return command(MainCommands::phraseListEditor(list)); }
 
     QStringList menuPhrases(int list) const
     {
         QStringList out;
-        for (const QAction* item : window->phraseMenus->menu(list)->actions())
+        for (const QAction* item : w->phraseMenus->menu(list)->actions())
             out << PhraseMenus::phraseOf(item);
         return out;
     }
@@ -93,7 +74,7 @@ void TestCustomisationCommands::phraseCommandsOpenTheirLists()
     QAction* command = s.phraseCommand(list);
     QVERIFY(command->isEnabled());
     command->trigger();
-    TForm2* editor = s.window->Form2;
+    TForm2* editor = s.w->Form2;
     QVERIFY(editor->isVisible());
     // The main window cannot be used while the editor is open.
     QCOMPARE(QApplication::activeModalWidget(), editor);
@@ -115,8 +96,8 @@ void TestCustomisationCommands::okRebuildsThePhraseMenus()
     const QStringList stages = s.menuPhrases(0);
     const QStringList teacher = s.menuPhrases(1);
     QVERIFY(!stages.isEmpty());
-    s.window->commands()->N190->trigger();
-    TForm2* editor = s.window->Form2;
+    s.w->commands()->action(MainCommands::EditStagePhrases)->trigger();
+    TForm2* editor = s.w->Form2;
     editor->BitBtn1->click();
     typeText(editor->Form3->Edit1, QStringLiteral("Подведение итогов & домашнее задание"));
     QTest::keyClick(editor->Form3->Edit1, Qt::Key_Return);
@@ -124,16 +105,16 @@ void TestCustomisationCommands::okRebuildsThePhraseMenus()
     QVERIFY(!editor->isVisible());
     QCOMPARE(s.menuPhrases(0), stages + QStringList{QStringLiteral("Подведение итогов & домашнее задание")});
     QCOMPARE(s.menuPhrases(1), teacher);
-    QVERIFY(s.window->card().Saved());
+    QVERIFY(s.w->card().Saved());
 }
 
 void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
 {
     Started s;
     QVERIFY(s.start());
-    QVERIFY(s.window->commands()->N22->isEnabled());
-    s.window->commands()->N22->trigger();
-    TForm13* form = s.window->Form13;
+    QVERIFY(s.w->commands()->action(MainCommands::TitleTemplate)->isEnabled());
+    s.w->commands()->action(MainCommands::TitleTemplate)->trigger();
+    TForm13* form = s.w->Form13;
     QVERIFY(form->isVisible());
     QVERIFY(form->RichViewEdit1->isLocked());
     // The card it edits cannot be replaced under it: the main window waits.
@@ -142,16 +123,16 @@ void TestCustomisationCommands::boldPlaceholderReachesTheGeneralView()
     QVERIFY(!found.isNull());
     form->RichViewEdit1->setTextCursor(found);
     form->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();
-    s.window->titleTemplateEditor->BitBtn2->click();
+    s.w->titleTemplateEditor->BitBtn2->click();
     QVERIFY(!form->isVisible());
 
-    s.window->titlePage->setSubject(QStringLiteral("Математика"));
-    s.window->card().UpdateScaleRichView();
-    const rt::Document& composed = s.window->generalView->document();
+    s.w->titlePage->setSubject(QStringLiteral("Математика"));
+    s.w->card().UpdateScaleRichView();
+    const rt::Document& composed = s.w->generalView->document();
     QVERIFY(templatetest::findRun(composed.body, QStringLiteral("Математика")));
     QVERIFY(templatetest::styleOf(composed, QStringLiteral("Математика")).bold);
     // Restyling the template changes the card.
-    QVERIFY(!s.window->card().Saved());
+    QVERIFY(!s.w->card().Saved());
 }
 
 QTEST_MAIN(TestCustomisationCommands)

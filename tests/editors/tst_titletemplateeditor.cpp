@@ -148,7 +148,7 @@ void TestTitleTemplateEditor::lockKeepsTheWording()
 {
     QFETCH(QString, input);
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     // A formatting command first: it must leave the lock on.
     QVERIFY(w.select(CardComposer::kSubject));
@@ -212,7 +212,7 @@ void TestTitleTemplateEditor::formattingWorksWhileLocked()
     QFETCH(QByteArray, button);
     QFETCH(StyleCheck, applied);
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     const QString text = w.edit()->toPlainText();
     const double size = styleOf(w.doc(), CardComposer::kTopic).sizePt;
     const bool was = applied(styleOf(w.doc(), CardComposer::kTopic));
@@ -236,7 +236,7 @@ void TestTitleTemplateEditor::formattingWorksWhileLocked()
 void TestTitleTemplateEditor::okKeepsTheRestylingAndUnlocks()
 {
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.edit()->isLocked());
     QVERIFY(w.select(CardComposer::kSubject));
     QVERIFY(!w.edit()->document()->isModified());
@@ -249,7 +249,7 @@ void TestTitleTemplateEditor::okKeepsTheRestylingAndUnlocks()
     QVERIFY(styleOf(w.doc(), CardComposer::kSubject).bold);
     QVERIFY(w.edit()->document()->isModified());
     // Opened again: locked again; the close box also unlocks.
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.edit()->isLocked());
     w.form.close();
     QVERIFY(!w.edit()->isLocked());
@@ -265,13 +265,13 @@ void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
     const rt::Document cardTemplate = w.doc();
     QVERIFY(cardTemplate != loaded(w.defaultTemplate));
 
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
     QVERIFY(w.select(CardComposer::kTopic));
     w.press("ToolButton33");
     // Opening again while open keeps the first snapshot.
-    w.editor.N22Click();
+    w.editor.open();
     w.editor.BitBtn1->click();
     QVERIFY(!w.form.isVisible());
     QVERIFY(!w.edit()->isLocked());
@@ -283,7 +283,7 @@ void TestTitleTemplateEditor::cancelRestoresTheTemplateOfTheOpening()
 
     // Saved, restyled, cancelled: nothing left to save.
     w.edit()->document()->setModified(false);
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.select(CardComposer::kTopic));
     w.press("ToolButton41");
     QVERIFY(w.edit()->document()->isModified());
@@ -305,7 +305,7 @@ void TestTitleTemplateEditor::reset()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, resets);
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
     const rt::Document restyled = w.doc();
@@ -329,7 +329,7 @@ void TestTitleTemplateEditor::reset()
 void TestTitleTemplateEditor::resetWithoutDefaultKeepsTheTemplate()
 {
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     QVERIFY(w.select(CardComposer::kSubject));
     w.press("ToolButton40");
     const rt::Document restyled = w.doc();
@@ -354,7 +354,7 @@ void TestTitleTemplateEditor::buttonsFollowTheWindowsWidth()
 {
     QFETCH(int, width);
     Window w;
-    w.editor.N22Click();
+    w.editor.open();
     w.form.resize(width, TForm13::kClientHeight);
     QVERIFY(QTest::qWaitForWindowExposed(&w.form));
     QTRY_COMPARE(w.form.width(), width);

@@ -96,7 +96,7 @@ void recover(TForm1& main, bool save)
     say(QStringLiteral("topic %1").arg(main.titlePage->data().topic));
     if (!save)
         return;
-    say(QStringLiteral("written %1").arg(main.cardCommands->N4Click() ? 1 : 0));
+    say(QStringLiteral("written %1").arg(main.cardCommands->save() ? 1 : 0));
     main.close();
 }
 
@@ -109,7 +109,7 @@ void command(TForm1& main, const QString& line)
         main.card().markModified();
         say(QStringLiteral("typed"));
     } else if (line == QLatin1String("never")) {
-        main.commands()->N26->trigger();
+        main.commands()->action(MainCommands::AutoSaveNever)->trigger();
         say(QStringLiteral("never"));
     }
 }

@@ -294,7 +294,7 @@ void TestAutoSave::normalCloseRemovesOnlyItsOwnFile()
     {
         TForm1 w(dialogs);
         w.FormShow();
-        QVERIFY(w.cardAutoSave->AutoSaveTimer());
+        QVERIFY(w.cardAutoSave->tick());
         const QString own = w.card().AutoSaveFileName();
         QVERIFY(QFileInfo(own).size() > 0);
         QCOMPARE(listLines(env), (QStringList{other, own}));
@@ -322,7 +322,7 @@ void TestAutoSave::closeCalledOffKeepsEverything()
     auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
-    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.cardAutoSave->tick());
     w.card().markModified();
     dialogs.messageAnswers.push_back(QMessageBox::Cancel);
     QVERIFY(!w.close());
@@ -341,7 +341,7 @@ void TestAutoSave::neverDeletesOnlyThisRunsFile()
     auto& [env, dialogs] = world;
     TForm1 w(dialogs);
     w.FormShow();
-    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.cardAutoSave->tick());
     const QString first = w.card().AutoSaveFileName();
     // Another running copy's file and a crashed run's file, listed after this run's.
     const QString alive = olderAutoSave(env, QStringLiteral("33333.svk"), QStringLiteral("Идёт"));
@@ -352,7 +352,7 @@ void TestAutoSave::neverDeletesOnlyThisRunsFile()
     writeList(env, {first, alive, crashed});
     MainCommands& c = *w.commands();
 
-    c.N26->trigger();
+    c.action(MainCommands::AutoSaveNever)->trigger();
     QCOMPARE(checkedItems(c), QStringLiteral("N26"));
     QVERIFY(!w.AutoSave->isActive());
     QVERIFY(w.card().AutoSaveFileName().isEmpty());
@@ -362,10 +362,10 @@ void TestAutoSave::neverDeletesOnlyThisRunsFile()
     QVERIFY(QFileInfo(crashed).size() > 0);
     QCOMPARE(listLines(env), (QStringList{alive, crashed}));
     QCOMPARE(stored(env, "AutoSaveTime"), QStringLiteral("none"));
-    c.N26->trigger(); // already checked: stays checked, nothing else happens
+    c.action(MainCommands::AutoSaveNever)->trigger(); // already checked: stays checked, nothing else happens
     QCOMPARE(checkedItems(c), QStringLiteral("N26"));
 
-    c.N51->trigger();
+    c.action(MainCommands::AutoSave5)->trigger();
     QCOMPARE(checkedItems(c), QStringLiteral("N51"));
     QVERIFY(w.AutoSave->isActive());
     QCOMPARE(w.AutoSave->interval(), 300000);
@@ -375,7 +375,7 @@ void TestAutoSave::neverDeletesOnlyThisRunsFile()
     QCOMPARE(stored(env, "AutoSaveTime"), QStringLiteral("5"));
 
     // Another interval keeps the path.
-    c.N301->trigger();
+    c.action(MainCommands::AutoSave30)->trigger();
     QCOMPARE(checkedItems(c), QStringLiteral("N301"));
     QCOMPARE(w.AutoSave->interval(), 1800000);
     QCOMPARE(w.card().AutoSaveFileName(), second);
@@ -415,7 +415,7 @@ void TestAutoSave::tickWritesTheCardAndChangesNothingElse()
 
     // Nor does a tick mark a saved card as changed.
     w.card().markSaved();
-    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.cardAutoSave->tick());
     QVERIFY(w.card().Saved());
 }
 
@@ -429,13 +429,13 @@ void TestAutoSave::failedTickIsShownInTheStatusBar()
     // The autosave file's place is taken by a folder: the tick cannot write.
     QVERIFY(QFile::remove(good));
     QVERIFY(QDir().mkpath(good));
-    QVERIFY(!w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(!w.cardAutoSave->tick());
     QVERIFY(!w.cardAutoSave->lastError().isEmpty());
     QVERIFY(w.statusBar()->currentMessage().startsWith(QStringLiteral("Автосохранение не выполнено")));
     QVERIFY(dialogs.messages.isEmpty());
     // The next successful tick clears the notice.
     QVERIFY(QDir().rmdir(good));
-    QVERIFY(w.cardAutoSave->AutoSaveTimer());
+    QVERIFY(w.cardAutoSave->tick());
     QVERIFY(w.statusBar()->currentMessage().isEmpty());
     QVERIFY(w.cardAutoSave->lastError().isEmpty());
 }
@@ -619,7 +619,7 @@ void TestAutoSave::recoveryLoad()
 
     // Save asks for a name: the recovered card counts as never saved.
     dialogs.fileAnswers.push_back(std::nullopt);
-    QVERIFY(!w.cardCommands->N4Click());
+    QVERIFY(!w.cardCommands->save());
     QCOMPARE(dialogs.files.size(), 1);
     QCOMPARE(dialogs.unexpectedCalls, 0);
 }
@@ -806,7 +806,7 @@ void TestAutoSave::savingARecoveredCardSettlesItsRepairFile()
         const QString repair = env.tmpDir() + QStringLiteral("Repair_24680.svk");
         setAge(repair, 1); // written by the crashed run's last tick
         dialogs.fileAnswers.push_back(Dialogs::FileAnswer{saved, CardCommands::kSaveFilter});
-        QVERIFY(w.cardCommands->N4Click());
+        QVERIFY(w.cardCommands->save());
         QCOMPARE(QString::fromUtf8(TestEnv::readFile(repair + CardAutoSave::kSavedSuffix)), saved);
         QVERIFY(w.close());
     }
@@ -875,7 +875,7 @@ void TestAutoSave::saveFolderAfterRecovery()
     w.FormShow();
     QVERIFY(w.Form12->BitBtn1Click());
     dialogs.fileAnswers.push_back(std::nullopt);
-    QVERIFY(!w.cardCommands->N4Click());
+    QVERIFY(!w.cardCommands->save());
     QCOMPARE(dialogs.files.size(), 1);
     const Dialogs::FileRequest& request = dialogs.files.constFirst().request;
     QCOMPARE(request.fileName, folder + QStringLiteral("Тема дроби.svk"));
@@ -883,16 +883,16 @@ void TestAutoSave::saveFolderAfterRecovery()
     // The name follows the topic the teacher typed since.
     w.titlePage->setTopic(QStringLiteral("Сложение / вычитание"));
     dialogs.fileAnswers.push_back(std::nullopt);
-    QVERIFY(!w.cardCommands->N5Click());
+    QVERIFY(!w.cardCommands->saveAs());
     QCOMPARE(dialogs.files.size(), 2);
     QCOMPARE(dialogs.files.at(1).request.fileName, folder + QStringLiteral("Сложение вычитание.svk"));
     // Once saved, the card's own name is proposed.
     const QString saved = folder + QStringLiteral("карта.svk");
     dialogs.fileAnswers.push_back(Dialogs::FileAnswer{saved, QString()});
-    QVERIFY(w.cardCommands->N5Click());
+    QVERIFY(w.cardCommands->saveAs());
     w.titlePage->setTopic(QStringLiteral("Другая тема"));
     dialogs.fileAnswers.push_back(Dialogs::FileAnswer{saved, QString()});
-    QVERIFY(w.cardCommands->N5Click());
+    QVERIFY(w.cardCommands->saveAs());
     QCOMPARE(dialogs.files.at(3).request.fileName, saved);
     QCOMPARE(dialogs.unexpectedCalls, 0);
 }

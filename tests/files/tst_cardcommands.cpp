@@ -140,17 +140,19 @@ private:
 void TestCardCommands::commandsAreWired()
 {
     MainCommands& c = *w().commands();
-    for (QAction* item : {c.N2, c.N3, c.N4, c.N5})
+    for (QAction* item : {c.action(MainCommands::New), c.action(MainCommands::Open),
+                          c.action(MainCommands::Save), c.action(MainCommands::SaveAs)})
         QVERIFY(item->isEnabled());
-    QCOMPARE(c.N2->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-    QCOMPARE(c.N3->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
-    QCOMPARE(c.N4->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    QVERIFY(c.N5->shortcut().isEmpty());
-    QCOMPARE(w().findChild<QToolButton*>(QStringLiteral("ToolButton3"))->defaultAction(), c.N4);
+    QCOMPARE(c.action(MainCommands::New)->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(c.action(MainCommands::Open)->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    QCOMPARE(c.action(MainCommands::Save)->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QVERIFY(c.action(MainCommands::SaveAs)->shortcut().isEmpty());
+    QCOMPARE(w().findChild<QToolButton*>(QStringLiteral("ToolButton3"))->defaultAction(),
+             c.action(MainCommands::Save));
 
     // Save through the menu item, with the Save dialog and its filter.
     dialogs().fileAnswers.push_back(answer(path(QStringLiteral("карта"))));
-    c.N4->trigger();
+    c.action(MainCommands::Save)->trigger();
     QCOMPARE(dialogs().files.size(), 1);
     const Dialogs::FileRequest& request = dialogs().files.constFirst().request;
     QVERIFY(dialogs().files.constFirst().save);
@@ -160,7 +162,7 @@ void TestCardCommands::commandsAreWired()
 
     // Open through the menu item, with the Open dialog and its filter.
     dialogs().fileAnswers.push_back(std::nullopt);
-    c.N3->trigger();
+    c.action(MainCommands::Open)->trigger();
     QCOMPARE(dialogs().files.size(), 2);
     QVERIFY(!dialogs().files.constLast().save);
     QVERIFY(
@@ -217,7 +219,7 @@ void TestCardCommands::saveNames()
     if (chosen != QLatin1String("-"))
         dialogs().fileAnswers.push_back(answer(chosen.isEmpty() ? QString() : path(chosen)));
 
-    const bool ok = saveAs ? w().cardCommands->N5Click() : w().cardCommands->N4Click();
+    const bool ok = saveAs ? w().cardCommands->saveAs() : w().cardCommands->save();
     QCOMPARE(ok, !written.isEmpty());
     QCOMPARE(dialogs().files.size(), chosen == QLatin1String("-") ? 0 : 1);
     const QStringList files = QDir(m_env->path(QString())).entryList({QStringLiteral("*")}, QDir::Files);
@@ -237,15 +239,15 @@ void TestCardCommands::saveNames()
 void TestCardCommands::saveAsCancelledOnANewCardAddsNoExtensionLater()
 {
     dialogs().fileAnswers.push_back(std::nullopt);
-    QVERIFY(!w().cardCommands->N5Click());
+    QVERIFY(!w().cardCommands->saveAs());
     QVERIFY(w().card().SaveAsButton());
     // The next Save asks again and keeps the name as chosen.
     dialogs().fileAnswers.push_back(answer(path(QStringLiteral("урок.txt"))));
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt"))));
     QVERIFY(!w().card().SaveAsButton());
     // A plain Save then appends the card extension.
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QVERIFY(QFileInfo::exists(path(QStringLiteral("урок.txt.svk"))));
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("урок.txt.svk"));
 }
@@ -291,7 +293,7 @@ void TestCardCommands::promptBeforeNewAndOpen()
     if (runs && open)
         dialogs().fileAnswers.push_back(answer(otherPath));
 
-    const bool ran = open ? w().cardCommands->N3Click() : w().cardCommands->N2Click();
+    const bool ran = open ? w().cardCommands->open() : w().cardCommands->newCard();
     QCOMPARE(ran, runs);
     QCOMPARE(dialogs().messages.size(), 1);
     QCOMPARE(dialogs().messages.constFirst().caption, QStringLiteral("Подтверждение сохранения"));
@@ -332,7 +334,7 @@ void TestCardCommands::newCardState()
     w().card().markSaved();
     w().SetActivePage(1);
 
-    QVERIFY(w().cardCommands->N2Click());
+    QVERIFY(w().cardCommands->newCard());
     QVERIFY(dialogs().messages.isEmpty()); // nothing unsaved: no question
     QVERIFY(w().card().FName().isEmpty());
     QVERIFY(w().card().Saved());
@@ -358,13 +360,13 @@ void TestCardCommands::roundTrip()
 
     const QString target = path(QStringLiteral("Урок 5.svk"));
     dialogs().fileAnswers.push_back(answer(target));
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
 
-    QVERIFY(w().cardCommands->N2Click());
+    QVERIFY(w().cardCommands->newCard());
     QVERIFY(!Snapshot::of(w()).cardEquals(filled));
 
     dialogs().fileAnswers.push_back(answer(target));
-    QVERIFY(w().cardCommands->N3Click());
+    QVERIFY(w().cardCommands->open());
     const Snapshot opened = Snapshot::of(w());
     QCOMPARE(opened.titlePage, filled.titlePage);
     QVERIFY(opened.table == filled.table);
@@ -420,7 +422,7 @@ void TestCardCommands::unreadableCardKeepsTheCurrentOne()
     const Snapshot before = Snapshot::of(w());
 
     dialogs().fileAnswers.push_back(answer(bad));
-    QVERIFY(!w().cardCommands->N3Click());
+    QVERIFY(!w().cardCommands->open());
     QStringList shown;
     for (const auto& m : dialogs().messages) {
         shown << m.caption;
@@ -438,7 +440,7 @@ void TestCardCommands::unreadableCardKeepsTheCurrentOne()
     QVERIFY(w().PageControl1->isVisibleTo(&w()));
 
     // The program goes on: the card still saves to its own file.
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QCOMPARE(CardFile::load(before.fileName, cardfix::kPassword)->titlePage, before.titlePage);
 }
 
@@ -447,7 +449,7 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
     const QString target = path(QStringLiteral("Урок.svk"));
     fillCard(w(), cardfix::card(m_env->dataDir()));
     dialogs().fileAnswers.push_back(answer(target));
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     const QByteArray previous = TestEnv::readFile(target);
 
     // The next write fails: files may not grow beyond the old file's size
@@ -461,7 +463,7 @@ void TestCardCommands::failedSaveKeepsThePreviousFile()
     small.rlim_cur = rlim_t(previous.size());
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = w().cardCommands->N4Click();
+    const bool written = w().cardCommands->save();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -482,7 +484,7 @@ void TestCardCommands::saveIntoAMissingFolderSaysWhy()
 {
     w().card().markModified();
     w().card().setFName(path(QStringLiteral("нет такой папки/урок.svk")));
-    QVERIFY(!w().cardCommands->N4Click());
+    QVERIFY(!w().cardCommands->save());
     QVERIFY(!w().card().Saved());
     QCOMPARE(dialogs().messages.size(), 1);
     QVERIFY2(dialogs().lastMessageText().contains(QStringLiteral("не существует")),
@@ -544,7 +546,7 @@ void TestCardCommands::newFromTheGeneralViewTabStartsFromTheDefaults()
     QVERIFY(!w().card().Saved());
     dialogs().messageAnswers.push_back(QMessageBox::No);
 
-    w().commands()->N2->trigger();
+    w().commands()->action(MainCommands::New)->trigger();
     QCOMPARE(w().card().SetPaper(), TPaperSetting::newCardDefaults());
     QCOMPARE(w().PageControl1->currentIndex(), 0);
     QCOMPARE(view->orientation(), QPageLayout::Landscape);
@@ -586,7 +588,7 @@ void TestCardCommands::newWithoutATableTemplateKeepsTheCard()
         QVERIFY(TestEnv::writeFile(templatePath, content));
 
     dialogs().messageAnswers = {QMessageBox::No, QMessageBox::Ok};
-    QVERIFY(!w().cardCommands->N2Click());
+    QVERIFY(!w().cardCommands->newCard());
     QCOMPARE(dialogs().messages.size(), 2);
     QCOMPARE(dialogs().messages.last().caption, QStringLiteral("Ошибка при создании"));
     const Snapshot after = Snapshot::of(w());
@@ -620,12 +622,12 @@ void TestCardCommands::marginsInMillimetresKeepTheirSize()
         setup->accept();
         return setup->result();
     });
-    w().commands()->N23->trigger();
+    w().commands()->action(MainCommands::PageSetup)->trigger();
     QVERIFY(qAbs(view->pageSetup().marginsPt.left() - 2 * kCm) < 0.01);
     // Saved; the record and the file hold centimetres.
     const QString file = path(QStringLiteral("поля.svk"));
     dialogs().fileAnswers.push_back(answer(file));
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QCOMPARE(w().card().SetPaper().PMarginLeft, QStringLiteral("2"));
     QVERIFY(CardFile::load(file, cardfix::kPassword)->paperSet->contains("MarginLeft=2\r\n"));
 
@@ -670,7 +672,7 @@ void TestCardCommands::cardsWrittenInCentimetresReadAsBefore()
     QVERIFY(qAbs(m.right() - 2 * kCm) < 1e-6);
     QVERIFY(qAbs(m.bottom() - kCm) < 1e-6);
     // Saved again unchanged: the same texts.
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QCOMPARE(PaperSetting::read(*CardFile::load(file, cardfix::kPassword)->paperSet),
              PaperSetting::read(*card.paperSet));
 }
@@ -679,20 +681,20 @@ void TestCardCommands::failedSaveAsKeepsTheFileNameAndCaption()
 {
     const QString first = path(QStringLiteral("первая.svk"));
     dialogs().fileAnswers.push_back(answer(first));
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     w().titlePage->setTopic(QStringLiteral("Другая тема"));
     w().card().markModified();
 
     dialogs().fileAnswers.push_back(answer(path(QStringLiteral("нет такой папки/вторая.svk"))));
     dialogs().messageAnswers.push_back(QMessageBox::Ok);
-    QVERIFY(!w().cardCommands->N5Click());
+    QVERIFY(!w().cardCommands->saveAs());
     QCOMPARE(dialogs().messages.size(), 1);
     QCOMPARE(w().card().FName(), first);
     QCOMPARE(w().windowTitle(), kPrefix + QStringLiteral("первая.svk"));
     QVERIFY(!w().card().Saved());
     QVERIFY(!w().card().SaveAsButton());
     // The next Save goes to the card's own file again.
-    QVERIFY(w().cardCommands->N4Click());
+    QVERIFY(w().cardCommands->save());
     QCOMPARE(CardFile::load(first, cardfix::kPassword)->titlePage.topic, QStringLiteral("Другая тема"));
 }
 
@@ -729,7 +731,7 @@ void TestCardCommands::overwriteQuestionNamesTheFileReplaced()
     if (reply != 0)
         dialogs().messageAnswers.push_back(QMessageBox::StandardButton(reply));
 
-    QCOMPARE(w().cardCommands->N4Click(), written);
+    QCOMPARE(w().cardCommands->save(), written);
     QCOMPARE(dialogs().messages.size(), reply != 0 ? 1 : 0);
     if (reply != 0) {
         QCOMPARE(dialogs().messages.first().caption, QStringLiteral("Подтверждение замены"));
@@ -751,7 +753,7 @@ void TestCardCommands::anotherCardClosesTheTemplateEditorFirst()
     const CardFile other = cardfix::card(m_env->dataDir());
     const QString otherPath = path(QStringLiteral("другая.svk"));
     QVERIFY(other.save(otherPath, cardfix::kPassword));
-    w().commands()->N22->trigger();
+    w().commands()->action(MainCommands::TitleTemplate)->trigger();
     QVERIFY(w().Form13->isVisible());
     QCOMPARE(w().Form13->windowModality(), Qt::ApplicationModal);
     // Whatever reaches the main window's commands meanwhile (the recovery

@@ -398,7 +398,7 @@ void TestCrashSafety::neverInOneWindowLeavesTheOthersFile()
         const QString bPath = b.card().AutoSaveFileName();
         QVERIFY(QFileInfo::exists(bPath));
         QCOMPARE(listLines(env), (QStringList{aPath, bPath}));
-        b.commands()->N26->trigger();
+        b.commands()->action(MainCommands::AutoSaveNever)->trigger();
         QVERIFY(!QFileInfo::exists(bPath));
         QCOMPARE(listLines(env), QStringList{aPath});
         QVERIFY(QFileInfo(aPath).size() > 0);

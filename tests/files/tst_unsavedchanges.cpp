@@ -4,10 +4,8 @@
 // tabs, the units box) offers nothing. Driven on the real main window.
 
 #include "CardFixtures.h"
-#include "app/AppTestSupport.h"
 #include "card/LessonTableFixtures.h"
-#include "common/FakeDialogs.h"
-#include "common/TestEnv.h"
+#include "common/MainWindowFixture.h"
 #include "editors/TypeText.h"
 
 #include "app/Main.h"
@@ -73,11 +71,8 @@ const QString kQuestion = QStringLiteral("Сохранить изменения 
 
 // The main window, shown, with a saved card of three stages open and the
 // caret in the teacher's activity of the first stage ("a").
-struct Session
+struct Session : MainWindowFixture
 {
-    TestEnv env;
-    FakeDialogs dialogs;
-    std::unique_ptr<TForm1> w;
     LessonTable* lt = nullptr;
     rt::TableEditor* e = nullptr;
     QString cardPath;
@@ -85,7 +80,6 @@ struct Session
 
     Session()
     {
-        apptest::registerCardExtension();
         CardFile card = cardfix::card(env.dataDir());
         card.table =
             lessontest::card({Stage{QStringLiteral("1"), {QStringLiteral("a")}},
@@ -94,10 +88,7 @@ struct Session
         cardPath = env.path(QStringLiteral("урок.svk"));
         if (!card.save(cardPath, cardfix::kPassword))
             return;
-        w = std::make_unique<TForm1>(dialogs);
-        QSignalSpy shown(w.get(), &TForm1::firstShown);
-        w->show();
-        if (!shown.wait(10000) || !w->cardCommands->OpenGivenFile(cardPath))
+        if (!start() || !w->cardCommands->OpenGivenFile(cardPath))
             return;
         lt = w->lessonTable;
         e = lt->RichViewEdit1;
@@ -106,8 +97,6 @@ struct Session
         ready = e->EditCell(3, 4) && w->card().Saved() && dialogs.messages.isEmpty();
     }
 
-    // A tab change as the user makes it.
-    void userOpensTab(int index) const { w->PageControl1->setCurrentIndex(index); }
     QWidget* editorWidget() const
     {
         return e->isEditing() ? static_cast<QWidget*>(e->cellEditor()) : static_cast<QWidget*>(e);
@@ -115,16 +104,12 @@ struct Session
     void selectInCell(int row, int col, int from, int to) const { e->selectInCell(row, col, from, to); }
     QAction* edit(EA::Id id) const { return w->lessonTools->edit().action(id); }
     QAction* format(FA::Id id) const { return w->lessonTools->format().action(id); }
-    template <typename T> T* find(const char* name) const
-    {
-        return w->findChild<T*>(QString::fromLatin1(name));
-    }
 
     // The title template editor opened and the subject's placeholder made
     // bold with its toolbar.
     void boldSubjectInTheTemplate() const
     {
-        w->commands()->N22->trigger();
+        w->commands()->action(MainCommands::TitleTemplate)->trigger();
         rt::FlowEditor* editor = w->Form13->RichViewEdit1;
         editor->setTextCursor(editor->document()->find(QStringLiteral("название_предмета")));
         w->Form13->findChild<QToolButton*>(QStringLiteral("ToolButton40"))->click();
@@ -304,7 +289,7 @@ const std::vector<Case>& edits()
         {"a row command undone after saving",
          [](Session& s) {
              s.lt->SpeedButton1->click();
-             QVERIFY(s.w->cardCommands->N4Click());
+             QVERIFY(s.w->cardCommands->save());
              QVERIFY(s.w->card().Saved());
              s.e->setFocus();
              QTest::keyClick(s.editorWidget(), Qt::Key_Z, Qt::ControlModifier);
@@ -335,7 +320,7 @@ const std::vector<Case>& edits()
          }},
         {"title template reset",
          [](Session& s) {
-             s.w->commands()->N22->trigger();
+             s.w->commands()->action(MainCommands::TitleTemplate)->trigger();
              s.dialogs.messageAnswers.push_back(QMessageBox::Yes);
              s.w->titleTemplateEditor->Button1->click();
              s.w->titleTemplateEditor->BitBtn2->click();
@@ -370,7 +355,7 @@ const std::vector<Case>& edits()
                  setup->accept();
                  return setup->result();
              });
-             s.w->commands()->N23->trigger();
+             s.w->commands()->action(MainCommands::PageSetup)->trigger();
          }},
     };
     return cases;
@@ -457,13 +442,13 @@ const std::vector<Case>& lookingOnly()
          }},
         {"print preview",
          [](Session& s) {
-             s.w->commands()->N8->trigger();
+             s.w->commands()->action(MainCommands::Preview)->trigger();
              s.w->Form5->close();
          }},
         {"page setup cancelled",
          [](Session& s) {
              s.dialogs.dialogHandlers.push_back([](QDialog*) { return int(QDialog::Rejected); });
-             s.w->commands()->N23->trigger();
+             s.w->commands()->action(MainCommands::PageSetup)->trigger();
          }},
         {"title template editor cancelled",
          [](Session& s) {
@@ -486,7 +471,7 @@ const std::vector<Case>& lookingOnly()
         {"exported to PDF",
          [](Session& s) {
              s.dialogs.fileAnswers.push_back(Dialogs::FileAnswer{s.env.path(QStringLiteral("урок.pdf")), {}});
-             s.w->commands()->PDF2->trigger();
+             s.w->commands()->action(MainCommands::ExportPdf)->trigger();
          }},
     };
     return cases;
@@ -534,8 +519,8 @@ void TestUnsavedChanges::everyEditAsksBeforeCloseNewAndOpen()
     s.dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Cancel};
     QVERIFY(!s.w->close());
     QVERIFY(s.w->isVisible());
-    s.w->commands()->N2->trigger();
-    s.w->commands()->N3->trigger();
+    s.w->commands()->action(MainCommands::New)->trigger();
+    s.w->commands()->action(MainCommands::Open)->trigger();
     QCOMPARE(s.dialogs.messages.size(), 3);
     for (const FakeDialogs::MessageCall& m : std::as_const(s.dialogs.messages)) {
         QCOMPARE(m.caption, QStringLiteral("Подтверждение сохранения"));
@@ -565,10 +550,10 @@ void TestUnsavedChanges::lookingOnlyAsksNothing()
     // "Открыть" goes straight to its dialog, the close sequence asks
     // nothing, and "Создать" makes the new card at once.
     s.dialogs.fileAnswers.push_back(std::nullopt);
-    s.w->commands()->N3->trigger();
+    s.w->commands()->action(MainCommands::Open)->trigger();
     QCOMPARE(s.dialogs.files.size(), 1);
     QVERIFY(s.w->FormCloseQuery());
-    s.w->commands()->N2->trigger();
+    s.w->commands()->action(MainCommands::New)->trigger();
     QVERIFY(s.w->card().FName().isEmpty());
     QVERIFY(s.dialogs.messages.isEmpty());
     QCOMPARE(s.dialogs.unexpectedCalls, 0);
@@ -583,7 +568,7 @@ void TestUnsavedChanges::savingMakesTheCardSavedAndUndoBackMakesItUnsaved()
     QCOMPARE(modified.size(), 1);
     QVERIFY(!s.w->card().Saved());
     // Saved: the typing is the saved state now.
-    QVERIFY(s.w->cardCommands->N4Click());
+    QVERIFY(s.w->cardCommands->save());
     QVERIFY(s.w->card().Saved());
     QCOMPARE(CardFile::load(s.cardPath, cardfix::kPassword)->table, s.e->toDocument());
     // Undone below the saved state: unsaved; redone back to it: saved.
@@ -597,7 +582,7 @@ void TestUnsavedChanges::savingMakesTheCardSavedAndUndoBackMakesItUnsaved()
     s.e->undo();
     s.e->redo();
     QVERIFY(!s.w->card().Saved());
-    QVERIFY(s.w->cardCommands->N4Click());
+    QVERIFY(s.w->cardCommands->save());
     QVERIFY(s.w->card().Saved());
     QCOMPARE(modified.size(), 6);
 }

@@ -1,9 +1,9 @@
 #include "CardFixture.h"
 
-#include "app/ProgramConfig.h"
 #include "bench/common/LessonTableGenerator.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
+#include "services/ProgramConfig.h"
 
 namespace cardfix {
 

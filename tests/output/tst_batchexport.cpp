@@ -434,7 +434,7 @@ void TestBatchExport::sameTextAsTheEditor()
         dialogs.messageAnswers.push_back(QMessageBox::No); // the file association offer
         editor.FormShow();
         dialogs.fileAnswers.push_back(Dialogs::FileAnswer{fromEditor, QString()});
-        editor.commands()->PDF2->trigger();
+        editor.commands()->action(MainCommands::ExportPdf)->trigger();
         QVERIFY(QFileInfo::exists(fromEditor));
     }
     const QString fromBatch = m_dir.filePath(QStringLiteral("пакет/урок.pdf"));

@@ -109,7 +109,7 @@ void TestExportCommands::pdfNames()
     QTemporaryDir dir;
     Harness h;
     h.answer(dir.filePath(typed), ExportCommands::kPdfFilter);
-    h.commands.PDF2Click();
+    h.commands.exportPdf();
 
     QCOMPARE(h.compositions, 1);
     QCOMPARE(h.dialogs.files.size(), 1);
@@ -130,10 +130,10 @@ void TestExportCommands::pdfKeepsLastName()
     QTemporaryDir dir;
     Harness h;
     h.answer(dir.filePath(QStringLiteral("первая")));
-    h.commands.PDF2Click();
+    h.commands.exportPdf();
     QVERIFY(h.dialogs.files.constFirst().request.fileName.isEmpty());
     h.dialogs.fileAnswers.push_back(std::nullopt);
-    h.commands.PDF2Click();
+    h.commands.exportPdf();
     QCOMPARE(h.dialogs.files.at(1).request.fileName, dir.filePath(QStringLiteral("первая")));
 }
 
@@ -142,9 +142,9 @@ void TestExportCommands::cancelWritesNothing()
     QTemporaryDir dir;
     Harness h(QStringLiteral("/usr/bin/true"));
     h.dialogs.fileAnswers.push_back(std::nullopt);
-    h.commands.PDF2Click();
+    h.commands.exportPdf();
     h.dialogs.fileAnswers.push_back(std::nullopt);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QCOMPARE(h.compositions, 2); // composed even so
     QCOMPARE(h.dialogs.files.size(), 2);
     QVERIFY(h.dialogs.openedUrls.isEmpty());
@@ -157,7 +157,7 @@ void TestExportCommands::pdfFailure()
     QTemporaryDir dir;
     Harness h;
     h.answer(dir.filePath(QStringLiteral("нет папки/карта.pdf")));
-    h.commands.PDF2Click();
+    h.commands.exportPdf();
     QCOMPARE(h.dialogs.messages.size(), 1);
     QCOMPARE(h.dialogs.messages.constFirst().icon, Dialogs::Icon::Critical);
     QCOMPARE(h.dialogs.messages.constFirst().caption, QStringLiteral("Ошибка"));
@@ -182,16 +182,16 @@ void TestExportCommands::wordTypes()
     // The dialog opens with the type chosen last time.
     QTemporaryDir dir;
     with.dialogs.fileAnswers.push_back(std::nullopt);
-    with.commands.MicrosoftOfficeWord1Click();
+    with.commands.exportWord();
     QCOMPARE(with.dialogs.files.at(0).request.caption, QStringLiteral("Экспорт"));
     QCOMPARE(with.dialogs.files.at(0).request.filters, filters);
     QCOMPARE(with.dialogs.files.at(0).request.selectedFilter, ExportCommands::kDocxFilter);
     QVERIFY(with.dialogs.files.at(0).request.confirmOverwrite);
     with.dialogs.defaultMessageAnswer = QMessageBox::Ok;
     with.answer(dir.filePath(QStringLiteral("карта")), filters.at(2));
-    with.commands.MicrosoftOfficeWord1Click();
+    with.commands.exportWord();
     with.dialogs.fileAnswers.push_back(std::nullopt);
-    with.commands.MicrosoftOfficeWord1Click();
+    with.commands.exportWord();
     QCOMPARE(with.dialogs.files.at(2).request.selectedFilter, filters.at(2));
 }
 
@@ -200,7 +200,7 @@ void TestExportCommands::wordDocx()
     QTemporaryDir dir;
     Harness h;
     h.answer(dir.filePath(QStringLiteral("план урока")), ExportCommands::kDocxFilter);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QCOMPARE(h.compositions, 1);
     const QString written = dir.filePath(QStringLiteral("план урока.docx"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("план урока.docx")});
@@ -210,7 +210,7 @@ void TestExportCommands::wordDocx()
 
     // A typed extension stays as it is.
     h.answer(dir.filePath(QStringLiteral("копия.DOCX")), ExportCommands::kDocxFilter);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("копия.DOCX"))));
 }
 
@@ -233,7 +233,7 @@ void TestExportCommands::wordReplaceQuestion()
     Harness h;
     h.answer(dir.filePath(QStringLiteral("карта")), ExportCommands::kDocxFilter);
     h.dialogs.messageAnswers.push_back(QMessageBox::StandardButton(answer));
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QCOMPARE(h.dialogs.messages.size(), 1);
     QCOMPARE(h.dialogs.messages.constFirst().icon, Dialogs::Icon::Question);
     QVERIFY(h.dialogs.lastMessageText().contains(QStringLiteral("карта.docx")));
@@ -246,7 +246,7 @@ void TestExportCommands::wordFailure()
     QTemporaryDir dir;
     Harness h;
     h.answer(dir.filePath(QStringLiteral("нет папки/карта.docx")), ExportCommands::kDocxFilter);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QCOMPARE(h.dialogs.messages.size(), 1);
     QCOMPARE(h.dialogs.messages.constFirst().caption, QStringLiteral("Ошибка"));
     QVERIFY(h.dialogs.lastMessageText().startsWith(QStringLiteral("Ошибка сохранения файла.")));
@@ -259,7 +259,7 @@ void TestExportCommands::converterFailure()
     Harness h(script(dir, QStringLiteral("office"), "echo 'не вышло' >&2\nexit 3"));
     const QString odt = h.commands.exportFilters().at(1);
     h.answer(dir.filePath(QStringLiteral("карта.odt")), odt);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QCOMPARE(h.dialogs.messages.size(), 1);
     QVERIFY(h.dialogs.lastMessageText().startsWith(QStringLiteral("Ошибка сохранения файла.")));
     QVERIFY(h.dialogs.lastMessageText().contains(QStringLiteral("не вышло")));
@@ -290,7 +290,7 @@ void TestExportCommands::converterCancelled()
         }
     });
     cancel.start(20);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     cancel.stop();
     QVERIFY(cancelled);
     QVERIFY(h.dialogs.messages.isEmpty());
@@ -306,7 +306,7 @@ void TestExportCommands::libreOfficeOdt()
     const QString odt = h.commands.exportFilters().filter(QStringLiteral("*.odt")).value(0);
     QVERIFY(!odt.isEmpty());
     h.answer(dir.filePath(QStringLiteral("карта")), odt);
-    h.commands.MicrosoftOfficeWord1Click();
+    h.commands.exportWord();
     QVERIFY2(h.dialogs.messages.isEmpty(), qPrintable(h.dialogs.lastMessageText()));
     const QString written = dir.filePath(QStringLiteral("карта.odt"));
     const QByteArray bytes = TestEnv::readFile(written);

@@ -89,7 +89,7 @@ void TestOutputWiring::previewAndPageSetup()
     rt::PagedView* view = w.generalView->SRichViewEdit1;
     view->setDisplayMode(rt::PagedView::DisplayMode::Editing);
 
-    w.commands()->N8->trigger();
+    w.commands()->action(MainCommands::Preview)->trigger();
     QVERIFY(w.Form5->isVisible());
     // Composed (page-preview display), then toggled.
     QCOMPARE(view->displayMode(), rt::PagedView::DisplayMode::Editing);
@@ -128,13 +128,13 @@ void TestOutputWiring::previewAndPageSetup()
 
     // An export now keeps the new page setup.
     dialogs.fileAnswers.push_back(std::nullopt);
-    w.commands()->PDF2->trigger();
+    w.commands()->action(MainCommands::ExportPdf)->trigger();
     QCOMPARE(view->pageCount(), after);
 
     // Cancel changes nothing.
     dialogs.dialogHandlers.push_back([](QDialog*) { return int(QDialog::Rejected); });
     w.card().markSaved();
-    w.commands()->N23->trigger();
+    w.commands()->action(MainCommands::PageSetup)->trigger();
     QVERIFY(w.card().Saved());
     QCOMPARE(view->pageCount(), after);
 }
@@ -181,7 +181,7 @@ void TestOutputWiring::printsLastComposition()
         print->printer()->setOutputFileName(path);
         return int(QDialog::Accepted);
     });
-    w.commands()->N9->trigger();
+    w.commands()->action(MainCommands::Print)->trigger();
     QCOMPARE(outfix::pdfInfo(path).pages, composed);
 }
 

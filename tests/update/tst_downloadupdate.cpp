@@ -4,7 +4,7 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 #include "update/DownloadUpdate.h"
 #include "update/UpdateLauncher.h"
 #include "update/UpdateSignature.h"

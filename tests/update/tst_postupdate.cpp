@@ -5,6 +5,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "services/Settings.h"
 #include "update/PostUpdateStep.h"
 #include "update/UpdateInform.h"
 
@@ -71,8 +72,9 @@ private Q_SLOTS:
         const QByteArray settingsBefore = TestFiles::read(settings());
 
         FakeDialogs dialogs;
+        Settings settingsFile(settings(), dialogs);
         TForm11 form;
-        const bool shown = PostUpdateStep(form, dialogs);
+        const bool shown = PostUpdateStep(form, settingsFile);
 
         QCOMPARE(shown, runs && withNews);
         QCOMPARE(form.isVisible(), runs && withNews);
@@ -103,8 +105,9 @@ private Q_SLOTS:
         QVERIFY(
             TestFiles::write(news(), TextCodec::toWindows1251(QStringLiteral("Исправлены ошибки печати."))));
         FakeDialogs dialogs;
+        Settings settingsFile(settings(), dialogs);
         TForm11 form;
-        QVERIFY(PostUpdateStep(form, dialogs));
+        QVERIFY(PostUpdateStep(form, settingsFile));
         QCOMPARE(form.RichEdit1->toPlainText(), QStringLiteral("Исправлены ошибки печати."));
     }
 
@@ -134,8 +137,9 @@ private Q_SLOTS:
         QFile::setPermissions(settings(), QFileDevice::ReadOwner);
         QFile::setPermissions(m_env->dataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         FakeDialogs dialogs;
+        Settings settingsFile(settings(), dialogs);
         TForm11 form;
-        QVERIFY(!PostUpdateStep(form, dialogs));
+        QVERIFY(!PostUpdateStep(form, settingsFile));
         QFile::setPermissions(m_env->dataDir(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(dialogs.messages.size(), 1);

@@ -3,7 +3,7 @@
 
 #include "common/TestEnv.h"
 
-#include "app/ProgramConfig.h"
+#include "services/ProgramConfig.h"
 #include "update/UpdateSignature.h"
 
 #include <QFile>

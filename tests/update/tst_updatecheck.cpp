@@ -4,8 +4,9 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "app/ProgramConfig.h"
 #include "platform/IniFile.h"
+#include "services/ProgramConfig.h"
+#include "services/Settings.h"
 #include "update/DownloadUpdate.h"
 #include "update/UpdateCheck.h"
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
         TForm10 download(dialogs, config());
         UpdateCheck check(dialogs, config(), &download);
 
-        QCOMPARE(check.BitBtn3Click(silent), outcome);
+        QCOMPARE(check.run(silent), outcome);
         if (caption.isEmpty()) {
             QVERIFY(dialogs.messages.isEmpty());
         } else {
@@ -170,7 +171,7 @@ private Q_SLOTS:
         UpdateCheck check(dialogs, config(), &download);
         check.setAboutBox(&about);
 
-        QCOMPARE(check.BitBtn3Click(false), UpdateCheck::Outcome::Accepted);
+        QCOMPARE(check.run(false), UpdateCheck::Outcome::Accepted);
         QVERIFY(download.isVisible());
         QVERIFY(download.Timer1->isActive());
         QVERIFY(!about.isVisible());
@@ -197,10 +198,10 @@ private Q_SLOTS:
             aboutEnabledMeanwhile = about.isEnabled();
             cursorMeanwhile =
                 QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
-            second = check.BitBtn3Click(false);
+            second = check.run(false);
         };
 
-        QCOMPARE(check.BitBtn3Click(false), UpdateCheck::Outcome::NoUpdate);
+        QCOMPARE(check.run(false), UpdateCheck::Outcome::NoUpdate);
         QVERIFY(!aboutEnabledMeanwhile);
         QCOMPARE(cursorMeanwhile, Qt::WaitCursor);
         QCOMPARE(second, UpdateCheck::Outcome::Busy);
@@ -216,7 +217,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm10 download(dialogs, config());
         UpdateCheck check(dialogs, config(), &download);
-        check.BitBtn3Click(true);
+        check.run(true);
 
         QCOMPARE(m_server->requests.size(), 1);
         const auto& request = m_server->requests.at(0);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         TForm10 download(dialogs, cfg);
         UpdateCheck check(dialogs, cfg, &download);
         check.setTimeout(kind == "silent" ? 300 : 10000);
-        QCOMPARE(check.BitBtn3Click(true), UpdateCheck::Outcome::Failed);
+        QCOMPARE(check.run(true), UpdateCheck::Outcome::Failed);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.at(0).caption, kErrorCaption);
         QCOMPARE(dialogs.messages.at(0).text, kErrorText);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         dialogs.defaultMessageAnswer = QMessageBox::No;
         TForm10 download(dialogs, config());
         UpdateCheck check(dialogs, config(), &download);
-        QCOMPARE(check.BitBtn3Click(false), UpdateCheck::Outcome::Declined);
+        QCOMPARE(check.run(false), UpdateCheck::Outcome::Declined);
         QCOMPARE(m_server->requests.size(), 2);
     }
 
@@ -340,7 +341,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         TForm10 download(dialogs, config());
         UpdateCheck check(dialogs, config(), &download);
-        QCOMPARE(check.BitBtn3Click(true), outcome);
+        QCOMPARE(check.run(true), outcome);
         QVERIFY(!QFile::exists(listCopy()));
     }
 
@@ -370,12 +371,13 @@ private Q_SLOTS:
         N24.setCheckable(true);
         N24.setChecked(!enabled);
 
-        QCOMPARE(check.StartupCheck(&N24), enabled);
+        Settings settings(settingsFile(), dialogs);
+        QCOMPARE(check.StartupCheck(settings, &N24), enabled);
         QCOMPARE(N24.isChecked(), enabled);
         QCOMPARE(m_server->requests.size(), enabled ? 1 : 0);
         QVERIFY2(dialogs.messages.isEmpty(), "the start-up check is silent about no update");
         // A check the user starts afterwards is never silent.
-        QCOMPARE(check.BitBtn3Click(false), UpdateCheck::Outcome::NoUpdate);
+        QCOMPARE(check.run(false), UpdateCheck::Outcome::NoUpdate);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.at(0).text, kNoUpdateText);
     }
@@ -383,9 +385,11 @@ private Q_SLOTS:
     void N24TogglesTheSettingAndOpensTheFileToAll()
     {
         FakeDialogs dialogs;
+        Settings settings(settingsFile(), dialogs);
         QAction N24;
         N24.setCheckable(true);
-        connect(&N24, &QAction::triggered, this, [&] { UpdateCheck::N24Click(N24, dialogs); });
+        connect(&N24, &QAction::triggered, this,
+                [&](bool on) { UpdateCheck::setCheckOnStart(settings, on, &N24); });
 
         N24.trigger();
         QVERIFY(N24.isChecked());
@@ -407,10 +411,11 @@ private Q_SLOTS:
         m_env.reset();
         m_env = std::make_unique<TestEnv>(false); // no data directory: nothing can be written
         FakeDialogs dialogs;
+        Settings settings(settingsFile(), dialogs);
         QAction N24;
         N24.setCheckable(true);
         N24.setChecked(true); // as Qt leaves it when the user ticks the item
-        QVERIFY(!UpdateCheck::N24Click(N24, dialogs));
+        QVERIFY(!UpdateCheck::setCheckOnStart(settings, true, &N24));
         QVERIFY(!N24.isChecked());
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.at(0).icon, Dialogs::Icon::Critical);

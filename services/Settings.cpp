@@ -22,6 +22,13 @@ QString Settings::autoSaveTime() const
     return IniReadString(m_path, s(kSection), s(kAutoSaveTime), s(kAutoSaveNone));
 }
 
+int Settings::autoSaveMinutes() const
+{
+    bool ok = false;
+    const int minutes = autoSaveTime().trimmed().toInt(&ok);
+    return ok && minutes > 0 && minutes <= kMaxAutoSaveMinutes ? minutes : 0;
+}
+
 bool Settings::autoVerUpdate() const
 {
     return IniReadBool(m_path, s(kSection), s(kAutoVerUpdate), false);

@@ -1,8 +1,8 @@
 #include "common/FakeDialogs.h"
 #include "common/TestEnv.h"
 
-#include "app/Param.h"
-#include "app/Settings.h"
+#include "services/Param.h"
+#include "services/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +70,37 @@ private Q_SLOTS:
         QCOMPARE(settings.update(), false);
         QCOMPARE(IniReadString(env.path("missing/setting.ini"), "options", "x", "d"), QStringLiteral("d"));
         QVERIFY(dialogs.messages.isEmpty());
+    }
+
+    // The interval autosave starts with: what the menu offers, a number it
+    // does not offer, and whatever else the file may hold (none).
+    void autoSaveMinutes_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the line in [options], empty: no such key
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("menu 5") << QByteArray("AutoSaveTime=5") << 5;
+        QTest::newRow("menu 30") << QByteArray("AutoSaveTime=30") << 30;
+        QTest::newRow("not in the menu") << QByteArray("AutoSaveTime=7") << 7;
+        QTest::newRow("blanks") << QByteArray("AutoSaveTime = 10 ") << 10;
+        QTest::newRow("none") << QByteArray("AutoSaveTime=none") << 0;
+        QTest::newRow("absent") << QByteArray() << 0;
+        QTest::newRow("zero") << QByteArray("AutoSaveTime=0") << 0;
+        QTest::newRow("negative") << QByteArray("AutoSaveTime=-7") << 0;
+        QTest::newRow("word") << QByteArray("AutoSaveTime=often") << 0;
+        QTest::newRow("decimal") << QByteArray("AutoSaveTime=1,5") << 0;
+        QTest::newRow("largest") << QByteArray("AutoSaveTime=35791") << 35791;
+        QTest::newRow("past the timer's range") << QByteArray("AutoSaveTime=35792") << 0;
+        QTest::newRow("past int") << QByteArray("AutoSaveTime=99999999999") << 0;
+    }
+    void autoSaveMinutes()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, minutes);
+        TestEnv env(false);
+        FakeDialogs dialogs;
+        const QString path = env.path("setting.ini");
+        QVERIFY(TestEnv::writeFile(path, "[options]\r\n" + stored + "\r\n"));
+        QCOMPARE(Settings(path, dialogs).autoSaveMinutes(), minutes);
     }
 
     void writesValuesAsTheHelpersDefine()

@@ -11,6 +11,8 @@ public:
 
     // True when the last run ended normally (true when never written).
     virtual bool shutdownAppNormal() const = 0;
+    // The interval in minutes; 0: no autosave.
+    virtual int autoSaveMinutes() const = 0;
     // Each returns false when the write failed (the user was told).
     virtual bool setShutdownAppNormal(bool normal, bool withPermissionStep = true) = 0;
     virtual bool setAutoSaveMinutes(int minutes) = 0;

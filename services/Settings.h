@@ -1,8 +1,10 @@
 #pragma once
 
-#include "files/AutoSaveSettings.h"
+#include "AutoSaveSettings.h"
 
 #include <QString>
+
+#include <climits>
 
 class Dialogs;
 class QWidget;
@@ -32,8 +34,13 @@ public:
 
     QString filePath() const { return m_path; }
 
-    // Minutes as text, or "none" (the default).
+    // Minutes as text, or "none" (the default), as stored.
     QString autoSaveTime() const;
+    // The autosave interval in minutes, 0 for none: anything but a whole
+    // number from 1 to kMaxAutoSaveMinutes ("none" among them) is none. A
+    // number the menu does not offer is kept.
+    int autoSaveMinutes() const override;
+    static constexpr int kMaxAutoSaveMinutes = INT_MAX / 60000;
     bool autoVerUpdate() const;              // default false
     bool shutdownAppNormal() const override; // default true
     bool update() const;                     // default false

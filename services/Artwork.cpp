@@ -6,7 +6,7 @@
 
 static void initSovarelAppResources()
 {
-    Q_INIT_RESOURCE(app);
+    Q_INIT_RESOURCE(artwork);
 }
 
 namespace {
