@@ -1,7 +1,7 @@
 #include "MainCommands.h"
 
 #include "Artwork.h"
-#include "richtext/EditActions.h"
+#include "richtext/widgets/EditActions.h"
 
 #include <QActionGroup>
 #include <QMainWindow>

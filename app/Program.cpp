@@ -3,7 +3,7 @@
 #include "Artwork.h"
 #include "Main.h"
 #include "SplashForm.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 #include "platform/RuntimeDir.h"
 
 #include <QApplication>

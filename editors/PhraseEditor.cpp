@@ -1,7 +1,7 @@
 #include "PhraseEditor.h"
 
 #include "card/PhraseListFile.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "CardCommands.h"
 #include "RepairAutoSave.h"
 #include "card/CardDocument.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 #include <QAction>
 #include <QDateTime>

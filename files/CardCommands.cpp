@@ -8,9 +8,9 @@
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
 #include "platform/AppPaths.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedView.h"
-#include "richtext/TableEditor.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/widgets/PagedView.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CardFile.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 #include <QObject>
 #include <QString>

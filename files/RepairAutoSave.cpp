@@ -4,8 +4,8 @@
 #include "CardCommands.h"
 #include "CardFile.h"
 #include "card/CardDocument.h"
-#include "platform/Dialogs.h"
-#include "richtext/FlowEditor.h"
+#include "desktop/Dialogs.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "card/PaperSetting.h"
 #include "files/CardFile.h"
 #include "platform/RuntimeDir.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QFileInfo>

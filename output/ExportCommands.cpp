@@ -2,8 +2,8 @@
 
 #include "DocxExport.h"
 #include "PdfExporter.h"
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "PageSetupDialog.h"
 
 #include "card/PaperSetting.h"
-#include "platform/Dialogs.h"
-#include "richtext/PagedView.h"
+#include "desktop/Dialogs.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 
 #include "PagePreview.h"
 #include "app/Artwork.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QIcon>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #include "UpdateNames.h"
 
 #include "app/Param.h"
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 
 #include <QFile>
 

@@ -6,9 +6,9 @@
 #include "UpdateNames.h"
 
 #include "app/Param.h"
+#include "desktop/Dialogs.h"
+#include "desktop/ProcessRunner.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
-#include "platform/ProcessRunner.h"
 
 #include <QAction>
 #include <QApplication>

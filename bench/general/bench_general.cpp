@@ -18,9 +18,9 @@
 #include "card/GeneralView.h"
 #include "card/PaperSetting.h"
 #include "editors/EditTitle2.h"
-#include "richtext/Hyphenator.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/PagedView.h"
+#include "richtext/layout/Hyphenator.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 #include "files/CardFile.h"
 #include "output/DocxExport.h"
 #include "output/PdfExporter.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,9 +6,9 @@
 #include "card/PaperSetting.h"
 #include "card/TitlePageData.h"
 #include "editors/EditTitle2.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/PagedView.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QFile>
 #include <QTest>

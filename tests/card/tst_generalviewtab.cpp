@@ -10,8 +10,8 @@
 #include "card/TitlePage.h"
 #include "editors/EditTitle2.h"
 #include "platform/KeyStore.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QComboBox>
 #include <QFile>

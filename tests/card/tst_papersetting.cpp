@@ -1,7 +1,7 @@
 #include "common/TestEnv.h"
 
 #include "card/PaperSetting.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -14,7 +14,7 @@
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
-#include "richtext/FlowEditor.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/TitlePageData.h"
 #include "files/CardFile.h"
-#include "richtext/DocumentReader.h"
+#include "richtext/formats/DocumentReader.h"
 
 #include <QFile>
 

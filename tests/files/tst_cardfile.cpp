@@ -1,7 +1,7 @@
 #include "ZipFixtures.h"
 #include "files/CardFile.h"
 #include "files/MainXml.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 
 #include "OutputFixtures.h"
 #include "output/PdfExporter.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QTemporaryDir>

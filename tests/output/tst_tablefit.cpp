@@ -11,8 +11,8 @@
 #include "card/Composition.h"
 #include "output/DocxExport.h"
 #include "output/PdfExporter.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QFile>
