@@ -1,6 +1,6 @@
 #include "MainCommands.h"
 
-#include "richtext/EditActions.h"
+#include "richtext/widgets/EditActions.h"
 #include "services/Artwork.h"
 
 #include <QActionGroup>

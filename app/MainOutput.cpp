@@ -5,12 +5,12 @@
 
 #include "MainCommands.h"
 #include "card/GeneralView.h"
+#include "desktop/Dialogs.h"
 #include "output/ExportCommands.h"
 #include "output/PageSetupDialog.h"
 #include "output/PrintCommand.h"
 #include "output/PrintPreview.h"
-#include "platform/Dialogs.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QAction>
 

@@ -2,7 +2,7 @@
 
 #include "Main.h"
 #include "SplashForm.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 #include "platform/RuntimeDir.h"
 #include "services/Artwork.h"
 

@@ -1,8 +1,8 @@
 #include "ShellIntegration.h"
 
+#include "desktop/DesktopIntegration.h"
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/DesktopIntegration.h"
-#include "platform/Dialogs.h"
 #include "platform/InstalledPackage.h"
 
 #include <QDir>

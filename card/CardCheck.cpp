@@ -3,9 +3,9 @@
 #include "LessonFigures.h"
 #include "TitlePage.h"
 #include "formats/TitlePageData.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellWords.h"
-#include "richtext/TableEditor.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/spelling/SpellWords.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QComboBox>
 #include <QHash>

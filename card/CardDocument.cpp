@@ -7,9 +7,9 @@
 #include "TitlePage.h"
 
 #include "editors/EditTitle2.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/PagedView.h"
-#include "richtext/TableEditor.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/PagedView.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QTextDocument>
 

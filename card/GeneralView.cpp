@@ -4,9 +4,9 @@
 
 #include "compose/CardComposer.h"
 #include "formats/PaperSetting.h"
-#include "richtext/PageRuler.h"
-#include "richtext/PageThumbnails.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PageRuler.h"
+#include "richtext/widgets/PageThumbnails.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QActionGroup>
 #include <QCheckBox>

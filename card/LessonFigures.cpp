@@ -1,6 +1,6 @@
 #include "LessonFigures.h"
 
-#include "richtext/TableEditor.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QTextDocument>
 

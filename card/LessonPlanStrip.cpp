@@ -1,7 +1,7 @@
 #include "LessonPlanStrip.h"
 
 #include "LessonTable.h"
-#include "richtext/TableEditor.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -8,9 +8,9 @@
 #include "LessonTable.h"
 #include "LessonTypeDialog.h"
 #include "TitlePage.h"
-#include "platform/Dialogs.h"
-#include "richtext/Document.h"
-#include "richtext/TableEditor.h"
+#include "desktop/Dialogs.h"
+#include "richtext/model/Document.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QApplication>
 #include <QComboBox>

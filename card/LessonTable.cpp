@@ -1,12 +1,12 @@
 #include "LessonTable.h"
 
 #include "PhraseMenus.h"
-#include "platform/Dialogs.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/RichTextEdit.h"
-#include "richtext/StyleFormats.h"
-#include "richtext/StyleSheet.h"
-#include "richtext/TableEditor.h"
+#include "desktop/Dialogs.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/StyleFormats.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/RichTextEdit.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -1,17 +1,17 @@
 #include "LessonTableTools.h"
 
 #include "LessonTable.h"
-#include "richtext/ActionIcons.h"
-#include "richtext/EditActions.h"
-#include "richtext/FormatActions.h"
-#include "richtext/FormatToolBar.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellHighlighter.h"
-#include "richtext/StyleSheet.h"
-#include "richtext/TableContextMenu.h"
-#include "richtext/TableEditor.h"
-#include "richtext/TableEditorTarget.h"
-#include "richtext/TableFontCommand.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/widgets/ActionIcons.h"
+#include "richtext/widgets/EditActions.h"
+#include "richtext/widgets/FormatActions.h"
+#include "richtext/widgets/FormatToolBar.h"
+#include "richtext/widgets/SpellHighlighter.h"
+#include "richtext/widgets/TableContextMenu.h"
+#include "richtext/widgets/TableEditor.h"
+#include "richtext/widgets/TableEditorTarget.h"
+#include "richtext/widgets/TableFontCommand.h"
 
 #include <QAction>
 #include <QMenu>

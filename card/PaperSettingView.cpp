@@ -5,7 +5,7 @@
 
 #include "compose/PaperPage.h"
 
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "formats/CardFile.h"
 #include "formats/PaperSetting.h"
 #include "platform/RuntimeDir.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QFileInfo>

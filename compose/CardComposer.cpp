@@ -3,11 +3,11 @@
 #include "PaperPage.h"
 
 #include "formats/PaperSetting.h"
-#include "richtext/DocumentOps.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
-#include "richtext/EditorRoundTrip.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
+#include "richtext/layout/EditorRoundTrip.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/model/DocumentOps.h"
 
 #include <QBuffer>
 

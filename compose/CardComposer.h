@@ -2,7 +2,7 @@
 
 #include "formats/TitlePageData.h"
 
-#include "richtext/Document.h"
+#include "richtext/model/Document.h"
 
 #include <QFont>
 #include <QString>

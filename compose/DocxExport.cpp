@@ -1,6 +1,6 @@
 #include "DocxExport.h"
 
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richtext/DocxWriter.h"
+#include "richtext/formats/DocxWriter.h"
 
 #include <QString>
 

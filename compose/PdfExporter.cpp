@@ -1,6 +1,6 @@
 #include "PdfExporter.h"
 
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "EditTitle2.h"
 
-#include "richtext/DocumentReader.h"
-#include "richtext/FlowEditor.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QFile>
 #include <QVBoxLayout>

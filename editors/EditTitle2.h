@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richtext/Document.h"
+#include "richtext/model/Document.h"
 
 #include <QWidget>
 

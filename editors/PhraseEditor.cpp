@@ -1,7 +1,7 @@
 #include "PhraseEditor.h"
 
+#include "desktop/Dialogs.h"
 #include "formats/PhraseListFile.h"
-#include "platform/Dialogs.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 #include "TitleTemplateEditor.h"
 
 #include "EditTitle2.h"
-#include "platform/Dialogs.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/EditActions.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/FlowEditorTarget.h"
-#include "richtext/FormatActions.h"
-#include "richtext/FormatToolBar.h"
+#include "desktop/Dialogs.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/widgets/EditActions.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/FlowEditorTarget.h"
+#include "richtext/widgets/FormatActions.h"
+#include "richtext/widgets/FormatToolBar.h"
 #include "services/Artwork.h"
 
 #include <QBoxLayout>

@@ -3,7 +3,7 @@
 #include "CardCommands.h"
 #include "RepairAutoSave.h"
 #include "card/CardDocument.h"
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 #include "services/AutoSaveSettings.h"
 
 #include <QAction>

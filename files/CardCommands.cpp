@@ -7,9 +7,9 @@
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
 #include "platform/AppPaths.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedView.h"
-#include "richtext/TableEditor.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/widgets/PagedView.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QDir>
 #include <QFile>

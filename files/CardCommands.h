@@ -1,7 +1,7 @@
 #pragma once
 
+#include "desktop/Dialogs.h"
 #include "formats/CardFile.h"
-#include "platform/Dialogs.h"
 
 #include <QObject>
 #include <QString>

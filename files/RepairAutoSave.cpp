@@ -3,9 +3,9 @@
 #include "AutoSave.h"
 #include "CardCommands.h"
 #include "card/CardDocument.h"
+#include "desktop/Dialogs.h"
 #include "formats/CardFile.h"
-#include "platform/Dialogs.h"
-#include "richtext/FlowEditor.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QCloseEvent>
 #include <QFile>

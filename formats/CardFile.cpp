@@ -1,8 +1,8 @@
 #include "CardFile.h"
 
 #include "MainXml.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "CardError.h"
 #include "TitlePageData.h"
-#include "richtext/Document.h"
+#include "richtext/model/Document.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,8 +2,8 @@
 // with a message or read into a document that the writer accepts and that
 // reads back equal, byte for byte on a second write.
 
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,6 @@
 #include "compose/DocxExport.h"
 #include "compose/PdfExporter.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "PagePreview.h"
 
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QPainter>
 

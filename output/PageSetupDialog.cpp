@@ -1,8 +1,8 @@
 #include "PageSetupDialog.h"
 
+#include "desktop/Dialogs.h"
 #include "formats/PaperSetting.h"
-#include "platform/Dialogs.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "richtext/MeasureUnit.h"
-#include "richtext/PageSetup.h"
+#include "richtext/layout/MeasureUnit.h"
+#include "richtext/layout/PageSetup.h"
 
 #include <QDialog>
 

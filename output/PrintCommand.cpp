@@ -1,7 +1,7 @@
 #include "PrintCommand.h"
 
-#include "platform/Dialogs.h"
-#include "richtext/PagedDocument.h"
+#include "desktop/Dialogs.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QApplication>
 #include <QPainter>

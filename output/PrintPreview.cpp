@@ -1,7 +1,7 @@
 #include "PrintPreview.h"
 
 #include "PagePreview.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 #include "services/Artwork.h"
 
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "Settings.h"
 
 #include "Param.h"
-#include "platform/Dialogs.h"
-#include "platform/ProcessRunner.h"
+#include "desktop/Dialogs.h"
+#include "desktop/ProcessRunner.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 // Dialogs for the uninstaller's command-line modes, which may run without a
 // display: messages go to the standard error stream, questions get their

@@ -1,6 +1,6 @@
 #include "DesktopEntry.h"
 
-#include "platform/DesktopIntegration.h"
+#include "desktop/DesktopIntegration.h"
 
 #include <QDir>
 #include <QFile>

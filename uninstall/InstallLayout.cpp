@@ -1,6 +1,6 @@
 #include "InstallLayout.h"
 
-#include "platform/DesktopIntegration.h"
+#include "desktop/DesktopIntegration.h"
 #include "platform/InstallNames.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "SpecialFolders.h"
 
-#include "platform/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 std::unique_ptr<RegistryAccess> Reg;
 

@@ -6,8 +6,8 @@
 #include "RemoveDir.h"
 #include "SelfDeletionEntry.h"
 
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 #include "platform/InstalledPackage.h"
 #include "platform/RunningWindows.h"
 

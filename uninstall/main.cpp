@@ -7,8 +7,8 @@
 #include "InstallationRegistrar.h"
 #include "UninstallMain.h"
 
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 #include "platform/RuntimeDir.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "UpdateNames.h"
 #include "UpdateSignature.h"
 
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QFile>

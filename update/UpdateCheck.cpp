@@ -5,8 +5,8 @@
 #include "UpdateNames.h"
 #include "formats/UpdateList.h"
 
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
-#include "platform/Dialogs.h"
 #include "services/Settings.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "richtext/Document.h"
+#include "richtext/model/Document.h"
 
 // Builds large lesson tables for the benchmarks and the performance checks:
 // 11 columns, the three header rows of the shipped template layout, and

@@ -4,7 +4,7 @@
 // Usage: bench_docx [runs]   (exit status 1 when the median misses the bar)
 
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/DocxWriter.h"
+#include "richtext/formats/DocxWriter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "formats/CardFile.h"
 #include "formats/MainXml.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "bench/common/BenchTiming.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <QBuffer>
 

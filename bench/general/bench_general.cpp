@@ -19,9 +19,9 @@
 #include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
-#include "richtext/Hyphenator.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/PagedView.h"
+#include "richtext/layout/Hyphenator.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -15,7 +15,7 @@
 #include "card/GeneralView.h"
 #include "card/TitlePage.h"
 #include "platform/KeyStore.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QApplication>
 #include <QCheckBox>

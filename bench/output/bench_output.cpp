@@ -15,7 +15,7 @@
 #include "editors/EditTitle2.h"
 #include "formats/CardFile.h"
 #include "formats/PaperSetting.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 #include "services/ProgramConfig.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // deleting a row, building and paginating the QTextDocument of the table,
 // and the resident memory after loading. Prints medians in milliseconds.
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/RichTextEdit.h"
-#include "richtext/TableEditor.h"
-#include "richtext/TextDocumentBuilder.h"
+#include "richtext/layout/TextDocumentBuilder.h"
+#include "richtext/widgets/RichTextEdit.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

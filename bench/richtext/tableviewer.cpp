@@ -6,19 +6,19 @@
 // find, replace, list, table, font), --template (the title template bar).
 // The window carries the editing and formatting tool bars over the table.
 #include "bench/common/LessonTableGenerator.h"
-#include "platform/Dialogs.h"
-#include "richtext/EditActions.h"
-#include "richtext/FindReplaceDialog.h"
-#include "richtext/FormatActions.h"
-#include "richtext/FormatToolBar.h"
-#include "richtext/HyperlinkDialog.h"
-#include "richtext/ListSettingsDialog.h"
-#include "richtext/NoEffectsFontDialog.h"
-#include "richtext/SymbolDialog.h"
-#include "richtext/TableContextMenu.h"
-#include "richtext/TableEditor.h"
-#include "richtext/TableEditorTarget.h"
-#include "richtext/TablePropertiesDialog.h"
+#include "desktop/Dialogs.h"
+#include "richtext/widgets/EditActions.h"
+#include "richtext/widgets/FindReplaceDialog.h"
+#include "richtext/widgets/FormatActions.h"
+#include "richtext/widgets/FormatToolBar.h"
+#include "richtext/widgets/HyperlinkDialog.h"
+#include "richtext/widgets/ListSettingsDialog.h"
+#include "richtext/widgets/NoEffectsFontDialog.h"
+#include "richtext/widgets/SymbolDialog.h"
+#include "richtext/widgets/TableContextMenu.h"
+#include "richtext/widgets/TableEditor.h"
+#include "richtext/widgets/TableEditorTarget.h"
+#include "richtext/widgets/TablePropertiesDialog.h"
 
 #include <QApplication>
 #include <QMainWindow>

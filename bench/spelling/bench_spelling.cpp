@@ -3,9 +3,9 @@
 // keystroke pays for highlighting.
 
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellHighlighter.h"
-#include "richtext/SpellWords.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/spelling/SpellWords.h"
+#include "richtext/widgets/SpellHighlighter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

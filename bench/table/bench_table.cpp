@@ -7,9 +7,9 @@
 #include "card/LessonPlanStrip.h"
 #include "card/LessonTable.h"
 #include "card/PhraseMenus.h"
-#include "platform/Dialogs.h"
-#include "richtext/StyleSheet.h"
-#include "richtext/TableEditor.h"
+#include "desktop/Dialogs.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

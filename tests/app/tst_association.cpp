@@ -2,7 +2,7 @@
 #include "common/TestEnv.h"
 
 #include "app/ShellIntegration.h"
-#include "platform/DesktopIntegration.h"
+#include "desktop/DesktopIntegration.h"
 
 #include <QDir>
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "card/StagePresets.h"
 #include "card/TitlePage.h"
 #include "card/TitlePageLists.h"
-#include "richtext/TableEditor.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "bench/common/LessonTableGenerator.h"
 #include "card/LessonTable.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/StyleSheet.h"
-#include "richtext/TableEditor.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QFile>
 #include <QStringList>

@@ -7,9 +7,9 @@
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
 #include "formats/TitlePageData.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/PagedView.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QFile>
 #include <QTest>

@@ -8,8 +8,8 @@
 #include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "formats/PaperSetting.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QComboBox>
 #include <QFile>

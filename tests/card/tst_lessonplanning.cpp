@@ -17,10 +17,10 @@
 #include "card/TitlePageLists.h"
 #include "formats/PhraseListFile.h"
 #include "platform/TextCodec.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellEngine.h"
-#include "richtext/SpellWords.h"
-#include "richtext/TableEditor.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/spelling/SpellEngine.h"
+#include "richtext/spelling/SpellWords.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "common/TestEnv.h"
 
 #include "card/PhraseMenus.h"
-#include "richtext/RichTextEdit.h"
-#include "richtext/StyleSheet.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/RichTextEdit.h"
 
 #include <QApplication>
 #include <QDir>

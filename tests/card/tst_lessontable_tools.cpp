@@ -7,12 +7,12 @@
 #include "app/Main.h"
 #include "app/MainCommands.h"
 #include "card/LessonTableTools.h"
-#include "richtext/DocumentWriter.h"
-#include "richtext/EditActions.h"
-#include "richtext/FindReplaceDialog.h"
-#include "richtext/FormatActions.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/StyleSheet.h"
+#include "richtext/formats/DocumentWriter.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/widgets/EditActions.h"
+#include "richtext/widgets/FindReplaceDialog.h"
+#include "richtext/widgets/FormatActions.h"
 
 #include <QAction>
 #include <QFontDialog>

@@ -6,9 +6,9 @@
 #include "card/TitlePageLists.h"
 #include "common/TestEnv.h"
 #include "formats/PhraseListFile.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/SpellEngine.h"
-#include "richtext/SpellWords.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/spelling/SpellEngine.h"
+#include "richtext/spelling/SpellWords.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "card/GeneralView.h"
-#include "richtext/PageRuler.h"
-#include "richtext/PageThumbnails.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/PagedView.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/widgets/PageRuler.h"
+#include "richtext/widgets/PageThumbnails.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "card/PaperSettingView.h"
 #include "formats/PaperSetting.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QFileInfo>
 #include <QTest>

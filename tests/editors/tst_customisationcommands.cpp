@@ -12,7 +12,7 @@
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
 #include "formats/PhraseListFile.h"
-#include "richtext/FlowEditor.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QAction>
 #include <QApplication>

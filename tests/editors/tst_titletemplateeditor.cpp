@@ -6,8 +6,8 @@
 #include "compose/CardComposer.h"
 #include "editors/EditTitle2.h"
 #include "editors/TitleTemplateEditor.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/FormatActions.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/FormatActions.h"
 
 #include <QApplication>
 #include <QClipboard>

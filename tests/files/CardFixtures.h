@@ -3,7 +3,7 @@
 #include "bench/common/LessonTableGenerator.h"
 #include "formats/CardFile.h"
 #include "formats/TitlePageData.h"
-#include "richtext/DocumentReader.h"
+#include "richtext/formats/DocumentReader.h"
 
 #include <QFile>
 

@@ -16,11 +16,11 @@
 
 #include "app/Main.h"
 #include "app/Program.h"
+#include "desktop/Dialogs.h"
 #include "files/AutoSave.h"
 #include "files/CardCommands.h"
 #include "files/RepairAutoSave.h"
-#include "platform/Dialogs.h"
-#include "richtext/FlowEditor.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include "app/MainCommands.h"
 #include "card/TitlePage.h"

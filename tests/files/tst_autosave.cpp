@@ -15,8 +15,8 @@
 #include "files/RepairAutoSave.h"
 #include "platform/FileLock.h"
 #include "platform/RunningWindows.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/PagedView.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QAction>
 #include <QDateTime>

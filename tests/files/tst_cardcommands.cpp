@@ -15,9 +15,9 @@
 #include "files/CardCommands.h"
 #include "formats/PaperSetting.h"
 #include "output/PageSetupDialog.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/PagedView.h"
-#include "richtext/TableEditor.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/PagedView.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "ZipFixtures.h"
 #include "formats/CardFile.h"
 #include "formats/MainXml.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -8,7 +8,7 @@
 #include "common/TestEnv.h"
 #include "output/ExportCommands.h"
 #include "output/OfficeConverter.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QApplication>
 #include <QDir>

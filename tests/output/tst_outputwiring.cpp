@@ -12,8 +12,8 @@
 #include "common/TestEnv.h"
 #include "output/PageSetupDialog.h"
 #include "output/PrintPreview.h"
-#include "richtext/MeasureUnit.h"
-#include "richtext/PagedView.h"
+#include "richtext/layout/MeasureUnit.h"
+#include "richtext/widgets/PagedView.h"
 
 #include <QAction>
 #include <QComboBox>

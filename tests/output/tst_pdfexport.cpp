@@ -4,7 +4,7 @@
 
 #include "OutputFixtures.h"
 #include "compose/PdfExporter.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QTemporaryDir>

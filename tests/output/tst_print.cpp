@@ -5,7 +5,7 @@
 #include "OutputFixtures.h"
 #include "common/FakeDialogs.h"
 #include "output/PrintCommand.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

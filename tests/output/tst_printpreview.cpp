@@ -4,7 +4,7 @@
 #include "OutputFixtures.h"
 #include "output/PagePreview.h"
 #include "output/PrintPreview.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QLineEdit>
 #include <QTest>

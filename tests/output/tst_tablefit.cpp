@@ -11,8 +11,8 @@
 #include "compose/CardComposer.h"
 #include "compose/DocxExport.h"
 #include "compose/PdfExporter.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/PagedDocument.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/layout/PagedDocument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/DocumentOps.h"
-#include "richtext/DocumentReader.h"
-#include "richtext/DocumentWriter.h"
+#include "richtext/formats/DocumentReader.h"
+#include "richtext/formats/DocumentWriter.h"
+#include "richtext/model/DocumentOps.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 // (libarchive, QXmlStreamReader, python-docx) and laid out by LibreOffice.
 
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/DocxWriter.h"
+#include "richtext/formats/DocxWriter.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,9 +4,9 @@
 
 #include "RichTextFixtures.h"
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/EditorRoundTrip.h"
-#include "richtext/FlowEditor.h"
-#include "richtext/TableEditor.h"
+#include "richtext/layout/EditorRoundTrip.h"
+#include "richtext/widgets/FlowEditor.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "RichTextFixtures.h"
 
-#include "richtext/FlowEditor.h"
-#include "richtext/StyleFormats.h"
-#include "richtext/StyleSheet.h"
+#include "richtext/layout/StyleFormats.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/FlowEditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,10 +2,10 @@
 // out, what happens without patterns, and that soft hyphens stay in the
 // laid-out copies of the text.
 
-#include "richtext/Hyphenator.h"
-#include "richtext/PagedDocument.h"
-#include "richtext/TextDocumentBuilder.h"
-#include "richtext/TextDocumentReader.h"
+#include "richtext/layout/Hyphenator.h"
+#include "richtext/layout/PagedDocument.h"
+#include "richtext/layout/TextDocumentBuilder.h"
+#include "richtext/layout/TextDocumentReader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

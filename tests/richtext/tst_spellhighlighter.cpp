@@ -1,6 +1,6 @@
 #include "SpellFixtures.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellHighlighter.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/widgets/SpellHighlighter.h"
 
 #include <QTemporaryDir>
 #include <QTest>

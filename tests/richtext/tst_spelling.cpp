@@ -1,8 +1,8 @@
 #include "SpellFixtures.h"
 #include "platform/TextCodec.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellEngine.h"
-#include "richtext/SpellWords.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/spelling/SpellEngine.h"
+#include "richtext/spelling/SpellWords.h"
 #include "tests/common/TestEnv.h"
 
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "SpellFixtures.h"
-#include "richtext/SpellChecker.h"
-#include "richtext/SpellContextMenu.h"
-#include "richtext/SpellingDialog.h"
-#include "richtext/TextDocumentSpellingTarget.h"
+#include "richtext/spelling/SpellChecker.h"
+#include "richtext/widgets/SpellContextMenu.h"
+#include "richtext/widgets/SpellingDialog.h"
+#include "richtext/widgets/TextDocumentSpellingTarget.h"
 #include "tests/common/FakeDialogs.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "RichTextFixtures.h"
 
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/CellEditor.h"
-#include "richtext/RichTextEdit.h"
-#include "richtext/StyleFormats.h"
-#include "richtext/StyleSheet.h"
-#include "richtext/TableEditor.h"
+#include "richtext/layout/StyleFormats.h"
+#include "richtext/layout/StyleSheet.h"
+#include "richtext/widgets/CellEditor.h"
+#include "richtext/widgets/RichTextEdit.h"
+#include "richtext/widgets/TableEditor.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "RichTextFixtures.h"
 
 #include "bench/common/LessonTableGenerator.h"
-#include "richtext/StyleFormats.h"
-#include "richtext/TextDocumentBuilder.h"
-#include "richtext/TextDocumentReader.h"
+#include "richtext/layout/StyleFormats.h"
+#include "richtext/layout/TextDocumentBuilder.h"
+#include "richtext/layout/TextDocumentReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageSize>
