@@ -2,11 +2,13 @@
 
 #include "AppPaths.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 
 #include <map>
 
@@ -178,9 +180,16 @@ template <typename Change> static bool modify(const QString& path, QString& erro
     }
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000)) {
-        error = QStringLiteral("Хранилище параметров «%1» занято другой программой.").arg(path);
-        return false;
+    // Tried every few milliseconds: QLockFile's own wait sleeps ever longer
+    // between tries (0.1, 0.2, 0.4 ... s) and so misses every short gap of
+    // another process that writes many values one after the other.
+    const QDeadlineTimer deadline(5000);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            error = QStringLiteral("Хранилище параметров «%1» занято другой программой.").arg(path);
+            return false;
+        }
+        QThread::msleep(2);
     }
     Store store = load(path);
     if (!change(store))

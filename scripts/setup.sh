@@ -2,7 +2,13 @@
 # Sets Sovarel up on Debian 12 and then does one of:
 #   run   - installs the programs and the data directory into build/install
 #           and starts the editor on that data directory
-#   test  - runs every test (offscreen) and prints CTest's summary
+#   test  - checks the format, builds with warnings as errors (which runs
+#           the layer check), runs every test (offscreen) and prints CTest's
+#           summary; then the extras: the unit tests of the libraries below
+#           the widgets under AddressSanitizer and UndefinedBehaviorSanitizer
+#           (build-asan) and a fuzz smoke run of every fuzz target
+#           (build-fuzz, scripts/fuzz-smoke.sh). SOVAREL_CI_EXTRAS=0 skips
+#           the extras locally; CI always runs them.
 #   bench - runs the benchmarks
 #   package - makes the Debian package build/sovarel_<version>_<arch>.deb
 # Packages come from scripts/debian-packages.txt. Works as root and, through
@@ -13,6 +19,8 @@ mode="${1:-test}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${SOVAREL_BUILD_DIR:-$here/build}"
 jobs="${SOVAREL_JOBS:-$(nproc)}"
+extras="${SOVAREL_CI_EXTRAS:-1}"
+[ "${CI:-}" = true ] && extras=1
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 
@@ -32,9 +40,17 @@ fi
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
+# Prints how long the phase that began at `phase_start` took.
+phase_start=$SECONDS
+phase_done() {
+    echo "== $1: $((SECONDS - phase_start)) s"
+    phase_start=$SECONDS
+}
+
 # The tests start with the cheap check: every C++ file follows .clang-format.
 if [ "$mode" = test ]; then
     "$here/scripts/check-format.sh"
+    phase_done "format check"
 fi
 
 # Configure once; later runs only rebuild what changed.
@@ -45,8 +61,26 @@ cmake --build "$build" --parallel "$jobs"
 
 case "$mode" in
 test)
-    cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" </dev/null
+    phase_done "build"
+    (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" </dev/null)
+    phase_done "tests"
+    if [ "$extras" = 0 ]; then
+        echo "== SOVAREL_CI_EXTRAS=0: sanitizer tests and fuzz smoke run skipped"
+        exit 0
+    fi
+    # The libraries below the widgets with AddressSanitizer and
+    # UndefinedBehaviorSanitizer: only their unit tests (label "lower").
+    asan="$build-asan"
+    if [ ! -f "$asan/build.ninja" ]; then
+        cmake -S "$here" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOVAREL_WERROR=ON \
+            -DSOVAREL_SANITIZE=ON -DSOVAREL_BUILD_BENCH=OFF
+    fi
+    cmake --build "$asan" --target lower_tests --parallel "$jobs"
+    (cd "$asan" && QT_QPA_PLATFORM=offscreen ctest -L lower --no-tests=error --output-on-failure \
+        --parallel "$jobs" </dev/null)
+    phase_done "sanitizer tests"
+    SOVAREL_FUZZ_BUILD_DIR="$build-fuzz" "$here/scripts/fuzz-smoke.sh"
+    phase_done "fuzz smoke run"
     ;;
 run)
     prefix="$build/install"

@@ -1,4 +1,5 @@
 #include "ZipFixtures.h"
+#include "common/TestEnv.h"
 #include "formats/CardFile.h"
 #include "formats/MainXml.h"
 #include "richtext/formats/DocumentWriter.h"
@@ -351,7 +352,7 @@ void TestCardFile::fuzzSeedsAndRegressions_data()
 {
     QTest::addColumn<QString>("path");
     for (const char* folder : {"/fuzz/corpus/card", "/tests/formats/regressions"}) {
-        QDirIterator it(QStringLiteral(SOVAREL_SOURCE_DIR) + QLatin1String(folder), QDir::Files);
+        QDirIterator it(TestEnv::sourceDir() + QLatin1String(folder), QDir::Files);
         while (it.hasNext()) {
             const QString path = it.next();
             QTest::newRow(qPrintable(QString::fromLatin1(folder).section(u'/', -1) + u'/' + it.fileName()))

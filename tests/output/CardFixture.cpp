@@ -1,4 +1,5 @@
 #include "CardFixture.h"
+#include "common/TestEnv.h"
 
 #include "bench/common/LessonTableGenerator.h"
 #include "editors/EditTitle2.h"
@@ -21,7 +22,7 @@ CardFile filledCard(int stages)
     d.computer = true;
 
     TForm13 titleEditor;
-    titleEditor.LoadTemplate(QStringLiteral(SOVAREL_SOURCE_DIR "/data/Title.tmp"));
+    titleEditor.LoadTemplate(TestEnv::sourceDir() + QStringLiteral("/data/Title.tmp"));
     card.titleTemplate = titleEditor.templateDocument();
     card.table = benchgen::makeLessonTable({stages, 3, 7});
 

@@ -318,9 +318,10 @@ void TestBatchExport::docxOfCard()
             QFAIL("python-docx is not installed (Debian package python3-docx)");
         QSKIP("python-docx is not installed (Debian package python3-docx)");
     }
-    const QString json = outfix::run(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(SOVAREL_SOURCE_DIR "/tests/richtext/docx/describe_docx.py"), docx}, &code, &errors);
+    const QString json =
+        outfix::run(QStringLiteral("/usr/bin/python3"),
+                    {TestEnv::sourceDir() + QStringLiteral("/tests/richtext/docx/describe_docx.py"), docx},
+                    &code, &errors);
     QVERIFY2(code == 0, qPrintable(errors));
     const QJsonObject d = QJsonDocument::fromJson(json.toUtf8()).array().at(0).toObject();
     QVERIFY(d.value(QStringLiteral("zipBadEntry")).isNull());

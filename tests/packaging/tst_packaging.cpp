@@ -209,7 +209,7 @@ void TestPackaging::directInstallMakesSharedFilesOnce()
 
 void TestPackaging::desktopFilesValidate()
 {
-    const QString source = QStringLiteral(SOVAREL_SOURCE_DIR "/packaging/");
+    const QString source = TestEnv::sourceDir() + QStringLiteral("/packaging/");
     REQUIRE_TOOL("desktop-file-validate", "desktop-file-utils");
     Run r = run(QStringLiteral("desktop-file-validate"), {source + QStringLiteral("sovarel.desktop")});
     QVERIFY2(r.code == 0 && r.out.trimmed().isEmpty(), qPrintable(r.out + r.err));

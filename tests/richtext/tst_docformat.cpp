@@ -1,4 +1,5 @@
 #include "bench/common/LessonTableGenerator.h"
+#include "common/TestEnv.h"
 #include "richtext/formats/DocumentFormat.h"
 #include "richtext/formats/DocumentReader.h"
 #include "richtext/formats/DocumentWriter.h"
@@ -645,7 +646,7 @@ private Q_SLOTS:
     {
         QStringList files;
         for (const char* folder : {"/fuzz/corpus/document", "/tests/richtext/regressions"}) {
-            const QDir dir(QStringLiteral(SOVAREL_SOURCE_DIR) + QLatin1String(folder));
+            const QDir dir(TestEnv::sourceDir() + QLatin1String(folder));
             for (const QString& name : dir.entryList(QDir::Files))
                 files.append(dir.filePath(name));
         }

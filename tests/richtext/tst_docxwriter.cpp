@@ -2,6 +2,7 @@
 // (libarchive, QXmlStreamReader, python-docx) and laid out by LibreOffice.
 
 #include "bench/common/LessonTableGenerator.h"
+#include "common/TestEnv.h"
 #include "richtext/formats/DocxWriter.h"
 
 #include <QBuffer>
@@ -718,10 +719,10 @@ void TestDocxWriter::initTestCase()
         return;
     int code = -1;
     QString errors;
-    const QString json =
-        run(m_python,
-            QStringList{QStringLiteral(SOVAREL_SOURCE_DIR "/tests/richtext/docx/describe_docx.py")} + paths,
-            &code, &errors);
+    const QString json = run(
+        m_python,
+        QStringList{TestEnv::sourceDir() + QStringLiteral("/tests/richtext/docx/describe_docx.py")} + paths,
+        &code, &errors);
     QVERIFY2(code == 0, qPrintable(errors));
     const QJsonArray all = QJsonDocument::fromJson(json.toUtf8()).array();
     QCOMPARE(all.size(), qsizetype(files.size()));

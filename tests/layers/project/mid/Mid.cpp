@@ -1,0 +1,8 @@
+#include "Mid.h"
+#include "base/Base.h"
+#include "mid_generated.h"
+
+int mid()
+{
+    return base();
+}

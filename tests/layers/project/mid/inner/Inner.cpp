@@ -1,0 +1,7 @@
+#include "../inner/Inner.h"
+#include "base/Base.h"
+
+int inner()
+{
+    return base();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "top/Top.h"
+
+inline int shell()
+{
+    return 1;
+}

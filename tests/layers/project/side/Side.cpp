@@ -1,0 +1,6 @@
+#include "side/Side.h"
+
+int side()
+{
+    return 2;
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "side/Side.h"
+#include "top/Top.h"
