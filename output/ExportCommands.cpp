@@ -2,6 +2,7 @@
 
 #include "compose/DocxExport.h"
 #include "compose/PdfExporter.h"
+#include "desktop/Dialogs.h"
 #include "platform/AppPaths.h"
 
 #include <QApplication>
