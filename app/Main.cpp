@@ -10,6 +10,7 @@
 #include "card/PhraseMenus.h"
 #include "card/TitlePage.h"
 #include "compose/CardComposer.h"
+#include "desktop/Dialogs.h"
 #include "editors/EditTitle2.h"
 #include "editors/PhraseEditor.h"
 #include "editors/TitleTemplateEditor.h"
