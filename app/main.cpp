@@ -1,6 +1,6 @@
 #include "Program.h"
-#include "ProgramConfig.h"
 #include "compose/BatchExport.h"
+#include "services/ProgramConfig.h"
 
 #include <QCoreApplication>
 
