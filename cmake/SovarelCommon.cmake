@@ -26,6 +26,19 @@ function(sovarel_add_folder_sources target)
     target_sources(${target} PRIVATE ${_files})
 endfunction()
 
+# A layer: the static library `target` of the calling folder's sources (all
+# but the files named in EXCLUDE), with the folder as its SOVAREL_FOLDER for
+# the layer check and the top of the tree as its include path.
+function(sovarel_add_layer target)
+    cmake_parse_arguments(L "" "" "EXCLUDE" ${ARGN})
+    add_library(${target} STATIC)
+    sovarel_add_folder_sources(${target} EXCLUDE ${L_EXCLUDE})
+    sovarel_setup_target(${target})
+    file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(TARGET ${target} PROPERTY SOVAREL_FOLDER ${_folder})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
 # The install-time code that sets `_root` to the all-users root of an
 # installation: ALLUSERSPROFILE of the installing environment when set,
 # otherwise SOVAREL_ALLUSERS_ROOT (a relative value lies below the prefix).
