@@ -370,8 +370,8 @@ private Q_SLOTS:
 
         QTest::newRow("empty") << QByteArray() << QStringLiteral("файл пуст");
         QTest::newRow("blanks only") << QByteArray(" \r\n\t") << QStringLiteral("файл пуст");
-        QTest::newRow("not xml") << QByteArray("-8 1 3\n\x01\x02\x03 binary", 20)
-                                 << QStringLiteral("разметка XML");
+        static constexpr char kNotXml[] = "-8 1 3\n\x01\x02\x03 binary";
+        QTest::newRow("not xml") << QByteArray(kNotXml, sizeof kNotXml - 1) << QStringLiteral("разметка XML");
         QTest::newRow("other root") << QByteArray("<html><body/></html>")
                                     << QStringLiteral("корневой элемент «html»");
         QTest::newRow("no version") << QByteArray("<sovarel-document><body/></sovarel-document>")
